@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "bench/bench_registry.h"
-#include "bench/summary.h"
+#include "bench_registry.h"
+#include "summary.h"
 
 namespace {
 // Keeps every finished run besides showing it as the console reporter does.

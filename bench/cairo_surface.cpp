@@ -1,4 +1,4 @@
-#include "bench/cairo_surface.h"
+#include "cairo_surface.h"
 
 namespace {
 constexpr double half = 0.5; // from a pixel's corner to its centre

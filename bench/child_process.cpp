@@ -1,4 +1,4 @@
-#include "bench/child_process.h"
+#include "child_process.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
-#include "bench/cycle_recording.h"
+#include "cycle_recording.h"
 
-#include "bench/engine_setup.h"
+#include "engine_setup.h"
 #include "engine/animation_state.h"
 
 namespace {

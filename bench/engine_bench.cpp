@@ -7,16 +7,16 @@
 #include <utility>
 #include <vector>
 
-#include "bench/allocation_counter.h"
-#include "bench/bench_registry.h"
-#include "bench/engine_setup.h"
+#include "allocation_counter.h"
+#include "bench_registry.h"
+#include "engine_setup.h"
 #include "engine/animation_state.h"
-#include "engine/bits.h"
+#include "settings/record/choice_bits.h"
 #include "engine/cycle_driver.h"
 #include "engine/cycle_path.h"
 #include "portable/raster/software_surface.h"
 #include "portable/x11/frame_presenter.h"
-#include "settings/saver_settings.h"
+#include "settings/record/saver_settings.h"
 
 namespace {
 using benchmark::Counter;

@@ -1,8 +1,8 @@
-#include "bench/engine_setup.h"
+#include "engine_setup.h"
 
 #include "engine/animation_state.h"
-#include "engine/bits.h"
-#include "settings/saver_settings.h"
+#include "settings/record/choice_bits.h"
+#include "settings/record/saver_settings.h"
 
 const ShapeCase benchShapes[8] = {
     {"circle", ShapeCircle},   {"square", ShapeSquare},   {"triangle", ShapeTriangle}, {"star4", ShapeStar4},

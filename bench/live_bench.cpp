@@ -13,9 +13,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "bench/bench_registry.h"
-#include "bench/child_process.h"
-#include "bench/screen_probe.h"
+#include "bench_registry.h"
+#include "child_process.h"
+#include "screen_probe.h"
 
 namespace {
 using benchmark::Counter;

@@ -1,4 +1,4 @@
-#include "bench/bench_registry.h"
+#include "bench_registry.h"
 
 void registerBenchmarks()
 {

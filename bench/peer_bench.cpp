@@ -7,11 +7,11 @@
 #include <map>
 #include <string>
 
-#include "bench/bench_registry.h"
-#include "bench/cairo_surface.h"
-#include "bench/cycle_recording.h"
-#include "bench/engine_setup.h"
-#include "engine/bits.h"
+#include "bench_registry.h"
+#include "cairo_surface.h"
+#include "cycle_recording.h"
+#include "engine_setup.h"
+#include "settings/record/choice_bits.h"
 #include "portable/raster/software_surface.h"
 
 namespace {

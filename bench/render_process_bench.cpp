@@ -6,8 +6,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "bench/bench_registry.h"
-#include "bench/child_process.h"
+#include "bench_registry.h"
+#include "child_process.h"
 
 namespace {
 void renderBenchmark(benchmark::State& state, std::string size, std::string length, std::string count)

@@ -1,4 +1,4 @@
-#include "bench/screen_probe.h"
+#include "screen_probe.h"
 
 #include <X11/Xutil.h>
 #include <sys/ipc.h>

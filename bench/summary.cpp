@@ -1,4 +1,4 @@
-#include "bench/summary.h"
+#include "summary.h"
 
 #include <cstdio>
 #include <map>

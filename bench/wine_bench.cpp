@@ -10,9 +10,9 @@
 #include <csignal>
 #include <string>
 
-#include "bench/bench_registry.h"
-#include "bench/child_process.h"
-#include "bench/screen_probe.h"
+#include "bench_registry.h"
+#include "child_process.h"
+#include "screen_probe.h"
 
 namespace {
 // Give up on a start that shows nothing after this long.

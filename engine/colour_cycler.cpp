@@ -3,7 +3,7 @@
 #include "engine/animation_state.h"
 #include "engine/arithmetic.h"
 #include "engine/random.h"
-#include "settings/saver_settings.h"
+#include "settings/record/saver_settings.h"
 
 namespace {
 // A channel turns wherever it stands outside the band, whichever way it moves,

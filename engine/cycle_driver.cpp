@@ -9,7 +9,7 @@
 #include "engine/random.h"
 #include "engine/shape_renderer.h"
 #include "engine/zoom_planner.h"
-#include "settings/saver_settings.h"
+#include "settings/record/saver_settings.h"
 
 namespace {
 std::int32_t fullRadius()

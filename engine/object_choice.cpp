@@ -1,7 +1,7 @@
 #include "engine/object_choice.h"
 
-#include "engine/bits.h"
-#include "settings/saver_settings.h"
+#include "settings/record/choice_bits.h"
+#include "settings/record/saver_settings.h"
 #include "engine/random.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "engine/angle_tables.h"
 #include "engine/animation_state.h"
 #include "engine/arithmetic.h"
-#include "engine/bits.h"
-#include "settings/saver_settings.h"
+#include "settings/record/choice_bits.h"
+#include "settings/record/saver_settings.h"
 
 VertexPoint vertices[8];
 VertexPoint previousVertices[8];

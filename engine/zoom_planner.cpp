@@ -4,9 +4,9 @@
 
 #include "engine/animation_state.h"
 #include "engine/arithmetic.h"
-#include "engine/bits.h"
+#include "settings/record/choice_bits.h"
 #include "engine/random.h"
-#include "settings/saver_settings.h"
+#include "settings/record/saver_settings.h"
 
 namespace {
 struct SpeedFractions {

@@ -10,7 +10,7 @@
 
 #include "engine/animation_state.h"
 #include "fuzz/fuzz_input.h"
-#include "fuzz/saver_run.h"
+#include "tests/support/saver_run.h"
 
 namespace {
 SaverRun run;

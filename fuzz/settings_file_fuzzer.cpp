@@ -12,8 +12,8 @@
 #include "fuzz/fuzz_input.h"
 #include "portable/settings_file/registry_text.h"
 #include "portable/settings_file/settings_file.h"
-#include "settings/saver_settings.h"
-#include "settings/settings_store.h"
+#include "settings/record/saver_settings.h"
+#include "settings/store/settings_store.h"
 
 namespace {
 // The file lives in memory-backed storage where there is one, so that the

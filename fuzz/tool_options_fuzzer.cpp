@@ -7,7 +7,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "portable/tool/tool_command_line.h"
-#include "settings/saver_settings.h"
+#include "settings/record/saver_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -3,8 +3,8 @@
 // the registry key.
 #include "windows/configuration_dialog.h"
 
-#include "settings/configuration_dialog.h"
-#include "settings/registry_key.h"
+#include "settings/dialog/configuration_dialog.h"
+#include "windows/registry_key.h"
 
 namespace {
 class DialogWindowControls : public DialogControls {

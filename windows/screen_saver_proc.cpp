@@ -4,8 +4,8 @@
 #include <ctime>
 
 #include "engine/cycle_driver.h"
-#include "settings/registry_key.h"
-#include "settings/settings_store.h"
+#include "windows/registry_key.h"
+#include "settings/store/settings_store.h"
 #include "windows/gdi_surface.h"
 #include "windows/saver_library.h"
 #include "windows/window_host.h"

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "settings/settings_store.h"
+#include "settings/store/settings_store.h"
 
 namespace {
 const char* const headerVersion4 = "REGEDIT4";

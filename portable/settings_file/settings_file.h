@@ -22,7 +22,7 @@
 //   and keeps the link.
 #include <string>
 
-#include "settings/settings_store.h"
+#include "settings/store/settings_store.h"
 
 class SettingsFileKey : public SettingsKey {
 public:

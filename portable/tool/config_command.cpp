@@ -6,11 +6,11 @@
 #include <map>
 #include <vector>
 
-#include "engine/bits.h"
+#include "settings/record/choice_bits.h"
 #include "portable/settings_file/settings_file.h"
 #include "portable/tool/tool_options.h"
-#include "settings/configuration_dialog.h"
-#include "settings/saver_settings.h"
+#include "settings/dialog/configuration_dialog.h"
+#include "settings/record/saver_settings.h"
 
 namespace {
 constexpr int usageError = 2;

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <ctime>
 
-#include "engine/bits.h"
+#include "settings/record/choice_bits.h"
 #include "portable/tool/tool_settings.h"
 #include "portable/x11/live_saver.h"
-#include "settings/saver_settings.h"
+#include "settings/record/saver_settings.h"
 
 namespace {
 constexpr int usageError = 2;

@@ -8,7 +8,7 @@
 #include "portable/raster/png_writer.h"
 #include "portable/raster/software_surface.h"
 #include "portable/tool/tool_settings.h"
-#include "settings/saver_settings.h"
+#include "settings/record/saver_settings.h"
 
 namespace {
 // The settings as the saver would load them, then the options over them.

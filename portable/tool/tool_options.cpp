@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "engine/bits.h"
+#include "settings/record/choice_bits.h"
 #include "portable/raster/framebuffer.h"
 
 const BitName shapeNames[8] = {

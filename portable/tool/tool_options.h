@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "settings/saver_settings.h"
+#include "settings/record/saver_settings.h"
 
 namespace CLI {
 class App;

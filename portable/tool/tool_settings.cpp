@@ -1,7 +1,7 @@
 #include "portable/tool/tool_settings.h"
 
 #include "portable/settings_file/settings_file.h"
-#include "settings/settings_store.h"
+#include "settings/store/settings_store.h"
 
 bool loadToolSettings(const RunOptions& options, std::string& path, std::string& error)
 {

@@ -1,9 +1,9 @@
-#include "tests/crosscheck/case_runner.h"
+#include "case_runner.h"
 
 #include "engine/animation_state.h"
 #include "engine/arithmetic.h"
 #include "portable/host/virtual_clock_host.h"
-#include "settings/saver_settings.h"
+#include "settings/record/saver_settings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/platform.h"
-#include "tests/crosscheck/case_table.h"
+#include "case_table.h"
 
 // Every pixel of the window holds this before a case draws, so that a pixel
 // that one side writes and the other leaves alone shows, whatever it writes.

@@ -1,4 +1,4 @@
-#include "tests/crosscheck/case_table.h"
+#include "case_table.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <set>
 #include <sstream>
 
-#include "engine/bits.h"
+#include "settings/record/choice_bits.h"
 
 namespace {
 

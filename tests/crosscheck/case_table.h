@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/saver_settings.h"
+#include "settings/record/saver_settings.h"
 
 enum class CallKind { Pen, Move, To, Line, Arc, Circle, Pixel, Fill };
 

@@ -2,8 +2,8 @@
 // calls or the settings it says, and a bad line is refused by its number.
 #include <gtest/gtest.h>
 
-#include "engine/bits.h"
-#include "tests/crosscheck/case_table.h"
+#include "settings/record/choice_bits.h"
+#include "case_table.h"
 
 namespace {
 

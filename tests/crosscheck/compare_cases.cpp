@@ -19,9 +19,9 @@
 #include "portable/raster/framebuffer.h"
 #include "portable/raster/png_writer.h"
 #include "portable/raster/software_surface.h"
-#include "tests/crosscheck/case_runner.h"
-#include "tests/crosscheck/case_table.h"
-#include "tests/crosscheck/engine_numbers.h"
+#include "case_runner.h"
+#include "case_table.h"
+#include "engine_numbers.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/crosscheck/engine_numbers.h"
+#include "engine_numbers.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/crosscheck/case_runner.h"
-#include "tests/crosscheck/case_table.h"
-#include "tests/crosscheck/engine_numbers.h"
+#include "case_runner.h"
+#include "case_table.h"
+#include "engine_numbers.h"
 #include "windows/gdi_surface.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/colour_cycler.h"
 #include "engine/random.h"
 #include "recording_surface.h"
-#include "settings/saver_settings.h"
+#include "settings/record/saver_settings.h"
 
 namespace {
 class ColourCyclerTest : public ::testing::Test {

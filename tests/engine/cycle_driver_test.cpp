@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/animation_state.h"
-#include "engine/bits.h"
+#include "settings/record/choice_bits.h"
 #include "engine/colour_cycler.h"
 #include "engine/cycle_driver.h"
 #include "engine/cycle_path.h"
@@ -12,7 +12,7 @@
 #include "engine/random.h"
 #include "engine/zoom_planner.h"
 #include "recording_surface.h"
-#include "settings/saver_settings.h"
+#include "settings/record/saver_settings.h"
 
 namespace {
 using Calls = std::vector<std::string>;

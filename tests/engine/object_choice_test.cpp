@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/bits.h"
+#include "settings/record/choice_bits.h"
 #include "engine/object_choice.h"
 #include "engine/random.h"
 #include "recording_surface.h"
-#include "settings/saver_settings.h"
+#include "settings/record/saver_settings.h"
 
 namespace {
 class ObjectChoice : public ::testing::Test {

@@ -4,7 +4,7 @@
 #include "engine/animation_state.h"
 #include "engine/random.h"
 #include "engine/shape_renderer.h"
-#include "settings/saver_settings.h"
+#include "settings/record/saver_settings.h"
 
 namespace {
 std::string join(std::initializer_list<long long> numbers, const char* name)

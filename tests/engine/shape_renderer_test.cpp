@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/animation_state.h"
-#include "engine/bits.h"
+#include "settings/record/choice_bits.h"
 #include "engine/shape_renderer.h"
 #include "recording_surface.h"
-#include "settings/saver_settings.h"
+#include "settings/record/saver_settings.h"
 
 namespace {
 using Calls = std::vector<std::string>;

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/animation_state.h"
-#include "engine/bits.h"
+#include "settings/record/choice_bits.h"
 #include "engine/random.h"
 #include "engine/zoom_planner.h"
 #include "recording_surface.h"
-#include "settings/saver_settings.h"
+#include "settings/record/saver_settings.h"
 
 namespace {
 class ZoomPlanner : public ::testing::Test {

@@ -22,8 +22,8 @@
 #include <gtest/gtest.h>
 
 #include "portable/settings_file/settings_file.h"
-#include "settings/saver_settings.h"
-#include "settings/settings_store.h"
+#include "settings/record/saver_settings.h"
+#include "settings/store/settings_store.h"
 #include "store_backend.h"
 
 namespace {

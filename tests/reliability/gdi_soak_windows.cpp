@@ -26,8 +26,8 @@
 #include <mutex>
 #include <set>
 
-#include "settings/registry_key.h"
-#include "settings/saver_settings.h"
+#include "windows/registry_key.h"
+#include "settings/record/saver_settings.h"
 #include "windows/saver_library.h"
 
 namespace {

@@ -24,8 +24,8 @@
 
 #include "file_call_seam.h"
 #include "portable/settings_file/settings_file.h"
-#include "settings/saver_settings.h"
-#include "settings/settings_store.h"
+#include "settings/record/saver_settings.h"
+#include "settings/store/settings_store.h"
 
 namespace {
 namespace fs = std::filesystem;

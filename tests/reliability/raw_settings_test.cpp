@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/animation_state.h"
-#include "fuzz/saver_run.h"
+#include "tests/support/saver_run.h"
 
 namespace {
 struct Stored {

@@ -27,7 +27,7 @@
 #include <string>
 
 #include "engine/animation_state.h"
-#include "fuzz/saver_run.h"
+#include "tests/support/saver_run.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)

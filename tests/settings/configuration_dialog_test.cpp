@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "fake_settings_key.h"
-#include "settings/configuration_dialog.h"
-#include "settings/saver_settings.h"
+#include "settings/dialog/configuration_dialog.h"
+#include "settings/record/saver_settings.h"
 
 namespace {
 struct ShownWarning {

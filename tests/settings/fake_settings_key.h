@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/settings_store.h"
+#include "settings/store/settings_store.h"
 
 struct FakeStoredValue {
     std::string name;       // as it was first written

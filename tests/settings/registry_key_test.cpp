@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "settings/registry_key.h"
+#include "windows/registry_key.h"
 #include "store_backend.h"
 
 namespace {

@@ -16,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include "settings/saver_settings.h"
-#include "settings/settings_store.h"
+#include "settings/record/saver_settings.h"
+#include "settings/store/settings_store.h"
 
 // One place that holds the settings key, with ways to set it up and look at
 // it that go around the key under test, as another program (regedit, a text

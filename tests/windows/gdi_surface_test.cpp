@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "engine/bits.h"
+#include "settings/record/choice_bits.h"
 #include "engine/cycle_driver.h"
-#include "settings/saver_settings.h"
+#include "settings/record/saver_settings.h"
 #include "windows/gdi_surface.h"
 
 namespace {

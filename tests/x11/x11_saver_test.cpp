@@ -20,8 +20,8 @@
 #include "engine/cycle_driver.h"
 #include "portable/host/virtual_clock_host.h"
 #include "portable/raster/software_surface.h"
-#include "settings/saver_settings.h"
-#include "tests/x11/x11_session.h"
+#include "settings/record/saver_settings.h"
+#include "x11_session.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
-#include "settings/configuration_dialog.h"
+#include "settings/dialog/configuration_dialog.h"
 
-#include "engine/bits.h"
-#include "settings/saver_settings.h"
+#include "settings/record/choice_bits.h"
+#include "settings/record/saver_settings.h"
 
 const DialogBox shapeBoxes[8] = {
     {ControlCircle, "Circle", ShapeCircle},          {ControlSquare, "Square", ShapeSquare},

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "settings/settings_store.h"
+#include "settings/store/settings_store.h"
 
 // The control ids of dialog template 2003.
 enum : int {

@@ -1,4 +1,4 @@
-#include "settings/saver_settings.h"
+#include "settings/record/saver_settings.h"
 
 #include <cmath>
 

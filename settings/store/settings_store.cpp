@@ -1,6 +1,6 @@
-#include "settings/settings_store.h"
+#include "settings/store/settings_store.h"
 
-#include "settings/saver_settings.h"
+#include "settings/record/saver_settings.h"
 
 namespace {
 // One reader: its own open, one value, its own close. A key that cannot be

@@ -7,8 +7,8 @@
 
 #include "portable/host/virtual_clock_host.h"
 #include "portable/raster/software_surface.h"
-#include "settings/saver_settings.h"
-#include "settings/settings_store.h"
+#include "settings/record/saver_settings.h"
+#include "settings/store/settings_store.h"
 
 // What the key holds: each of the eight values present with any 32-bit
 // number, or missing.

@@ -1,4 +1,4 @@
-#include "settings/registry_key.h"
+#include "windows/registry_key.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 // The settings key in the Windows registry: "software\vorlint\zelqa\Settings"
 // under HKEY_CURRENT_USER, each value a REG_DWORD. The handle is held only
 // between one open and its close, as every store transaction is one value.
-#include "settings/settings_store.h"
+#include "settings/store/settings_store.h"
 
 class RegistryKey : public SettingsKey {
 public:

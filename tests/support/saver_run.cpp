@@ -1,4 +1,4 @@
-#include "fuzz/saver_run.h"
+#include "tests/support/saver_run.h"
 
 #include <algorithm>
 
