@@ -26,8 +26,11 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment)
 }
 } // namespace
 
+namespace lumetra {
 std::uint64_t allocationCount() { return allocations.load(std::memory_order_relaxed); }
+} // namespace lumetra
 
+// The replacements themselves are global, as the language requires.
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept

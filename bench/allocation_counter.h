@@ -4,4 +4,8 @@
 // allocations a tick or a cycle makes (the drawing path is meant to make none).
 #include <cstdint>
 
+namespace lumetra {
+
 std::uint64_t allocationCount();
+
+} // namespace lumetra

@@ -10,6 +10,7 @@
 #include "bench_registry.h"
 #include "summary.h"
 
+namespace lumetra {
 namespace {
 // Keeps every finished run besides showing it as the console reporter does.
 class KeepingReporter : public benchmark::ConsoleReporter {
@@ -28,8 +29,11 @@ public:
 };
 } // namespace
 
+} // namespace lumetra
+
 int main(int argc, char** argv)
 {
+    using namespace lumetra;
     registerBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace lumetra {
+
 // The benchmark groups, registered by name at start-up so that their cases
 // can be generated from the shapes, modes and radii.
 
@@ -10,3 +13,5 @@ void registerPeerBenchmarks();          // ours against Cairo (lumetra_bench)
 void registerRenderProcessBenchmarks(); // lumetra render as a process (lumetra_bench)
 void registerLiveBenchmarks();          // the X11 saver under Xvfb (lumetra_live_bench)
 void registerWineBenchmarks();          // Lumetra.scr under Wine (lumetra_live_bench)
+
+} // namespace lumetra

@@ -1,5 +1,6 @@
 #include "cairo_surface.h"
 
+namespace lumetra {
 namespace {
 constexpr double half = 0.5; // from a pixel's corner to its centre
 }
@@ -117,3 +118,5 @@ void CairoSurface::fillBackground(int left, int top, int right, int bottom)
     cairo_fill(cr_);
     setColour(pen_);
 }
+
+} // namespace lumetra

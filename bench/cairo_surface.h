@@ -10,6 +10,8 @@
 
 #include "engine/platform.h"
 
+namespace lumetra {
+
 class CairoSurface final : public Surface {
 public:
     CairoSurface(int width, int height);
@@ -43,3 +45,5 @@ private:
     int currentY_ = 0;
     bool pathOpen_ = false; // the path holds lines or circles not yet stroked
 };
+
+} // namespace lumetra

@@ -15,6 +15,8 @@
 
 extern char** environ;
 
+namespace lumetra {
+
 double nowSeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -125,3 +127,5 @@ double processCpuSeconds(pid_t pid)
     closedir(dir);
     return total;
 }
+
+} // namespace lumetra

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace lumetra {
+
 struct ChildUsage {
     double wallSeconds = 0;
     double userSeconds = 0;
@@ -44,3 +46,5 @@ void sleepSeconds(double seconds);
 
 // The value of an environment variable, or the fallback.
 std::string environment(const char* name, const std::string& fallback = {});
+
+} // namespace lumetra

@@ -3,6 +3,7 @@
 #include "engine_setup.h"
 #include "engine/animation_state.h"
 
+namespace lumetra {
 namespace {
 struct RecordingSurface final : Surface {
     CycleRecording& recording;
@@ -73,3 +74,5 @@ void replayOnto(const CycleRecording& recording, Surface& surface)
         }
     }
 }
+
+} // namespace lumetra

@@ -7,6 +7,8 @@
 
 #include "engine/platform.h"
 
+namespace lumetra {
+
 struct DrawCall {
     enum Kind : std::uint8_t { Pen, Release, Move, Line, Arc, Pixel, Fill };
     Kind kind = Pen;
@@ -29,3 +31,5 @@ CycleRecording recordCycle(int width, int height);
 
 // The calls onto a surface, in order.
 void replayOnto(const CycleRecording& recording, Surface& surface);
+
+} // namespace lumetra

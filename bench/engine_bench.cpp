@@ -18,6 +18,7 @@
 #include "portable/x11/frame_presenter.h"
 #include "settings/record/saver_settings.h"
 
+namespace lumetra {
 namespace {
 using benchmark::Counter;
 
@@ -171,3 +172,5 @@ void registerEngineBenchmarks()
                                  defaultRadius)
         ->Unit(benchmark::kMillisecond);
 }
+
+} // namespace lumetra

@@ -4,6 +4,8 @@
 #include "settings/record/choice_bits.h"
 #include "settings/record/saver_settings.h"
 
+namespace lumetra {
+
 const ShapeCase benchShapes[8] = {
     {"circle", ShapeCircle},   {"square", ShapeSquare},   {"triangle", ShapeTriangle}, {"star4", ShapeStar4},
     {"diamond", ShapeDiamond}, {"pyramid", ShapePyramid}, {"star6", ShapeStar6},       {"star8", ShapeStar8},
@@ -28,3 +30,5 @@ void startCaseRun(VirtualClockHost& host, Surface& window)
     host = VirtualClockHost{};
     startVirtualRun(host, window, benchWidth, benchHeight, benchSeed);
 }
+
+} // namespace lumetra

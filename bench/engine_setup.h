@@ -5,6 +5,8 @@
 
 #include "portable/host/virtual_clock_host.h"
 
+namespace lumetra {
+
 // The benchmarks' screen: a full-HD monitor.
 constexpr int benchWidth = 1920;
 constexpr int benchHeight = 1080;
@@ -26,3 +28,5 @@ void useCaseSettings(std::uint32_t shape, bool trail, int radius);
 // The engine state of a new process, then the window's creation, size and
 // first clear on the virtual clock, drawing into window.
 void startCaseRun(VirtualClockHost& host, Surface& window);
+
+} // namespace lumetra

@@ -17,6 +17,7 @@
 #include "child_process.h"
 #include "screen_probe.h"
 
+namespace lumetra {
 namespace {
 using benchmark::Counter;
 
@@ -173,3 +174,5 @@ void registerLiveBenchmarks()
     add("live/50/shm/circle-r539", 50, true, {"--shapes", "circle", "--object-size", "50"});
     add("live/50/shm/star8-trail-r539", 50, true, {"--shapes", "star8", "--connect-dots", "--object-size", "50"});
 }
+
+} // namespace lumetra

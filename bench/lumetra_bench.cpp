@@ -1,8 +1,12 @@
 #include "bench_registry.h"
 
+namespace lumetra {
+
 void registerBenchmarks()
 {
     registerEngineBenchmarks();
     registerPeerBenchmarks();
     registerRenderProcessBenchmarks();
 }
+
+} // namespace lumetra

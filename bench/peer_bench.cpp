@@ -14,6 +14,7 @@
 #include "settings/record/choice_bits.h"
 #include "portable/raster/software_surface.h"
 
+namespace lumetra {
 namespace {
 using benchmark::Counter;
 
@@ -120,3 +121,5 @@ void registerPeerBenchmarks()
     benchmark::RegisterBenchmark("peer/ours/clear", clearBenchmark<SoftwareSurface>)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("peer/cairo/clear", clearBenchmark<CairoSurface>)->Unit(benchmark::kMicrosecond);
 }
+
+} // namespace lumetra

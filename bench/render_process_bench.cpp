@@ -9,6 +9,7 @@
 #include "bench_registry.h"
 #include "child_process.h"
 
+namespace lumetra {
 namespace {
 void renderBenchmark(benchmark::State& state, std::string size, std::string length, std::string count)
 {
@@ -45,3 +46,5 @@ void registerRenderProcessBenchmarks()
     // The same process without a tick: start-up, the clear and the PNG alone.
     add("process/render/1920x1080/no-ticks", "1920x1080", "--ticks", "0");
 }
+
+} // namespace lumetra

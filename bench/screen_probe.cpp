@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace lumetra {
+
 bool openProbe(ScreenProbe& probe, std::string& error)
 {
     probe.display = XOpenDisplay(nullptr);
@@ -97,3 +99,5 @@ long litPixelsOnRoot(ScreenProbe& probe)
     XDestroyImage(image);
     return lit;
 }
+
+} // namespace lumetra

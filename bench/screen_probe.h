@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace lumetra {
+
 struct ScreenProbe {
     Display* display = nullptr;
     Window root = 0;
@@ -25,3 +27,5 @@ void clearRoot(ScreenProbe& probe);
 
 // How many pixels of the root are not black.
 long litPixelsOnRoot(ScreenProbe& probe);
+
+} // namespace lumetra

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+namespace lumetra {
 namespace {
 using Run = benchmark::BenchmarkReporter::Run;
 
@@ -202,3 +203,5 @@ void printSummary(const std::vector<Run>& runs)
     printPeerRatios(runs);
     printOthers(runs);
 }
+
+} // namespace lumetra

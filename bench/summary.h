@@ -6,4 +6,8 @@
 
 #include <vector>
 
+namespace lumetra {
+
 void printSummary(const std::vector<benchmark::BenchmarkReporter::Run>& runs);
+
+} // namespace lumetra

@@ -14,6 +14,7 @@
 #include "child_process.h"
 #include "screen_probe.h"
 
+namespace lumetra {
 namespace {
 // Give up on a start that shows nothing after this long.
 constexpr double startLimitSeconds = 60;
@@ -95,3 +96,5 @@ void registerWineBenchmarks()
         ->Iterations(5)
         ->Unit(benchmark::kMillisecond);
 }
+
+} // namespace lumetra

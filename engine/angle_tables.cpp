@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace lumetra {
+
 double SIN[361];
 double COS[361];
 
@@ -25,3 +27,5 @@ void buildAngleTables()
         COS[180 + i] = -c;
     }
 }
+
+} // namespace lumetra

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace lumetra {
+
 // Whole-degree sine and cosine tables, indexed 0..360, filled once per saver window.
 
 // pi cut after ten decimals, divided by 180: a little below the true degree, so
@@ -9,3 +12,5 @@ extern double SIN[361];
 extern double COS[361];
 
 void buildAngleTables();
+
+} // namespace lumetra

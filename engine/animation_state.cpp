@@ -1,3 +1,7 @@
 #include "engine/animation_state.h"
 
+namespace lumetra {
+
 AnimationState animationState;
+
+} // namespace lumetra

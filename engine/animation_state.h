@@ -7,6 +7,8 @@
 #include "engine/platform.h"
 #include "engine/zoom_planner.h"
 
+namespace lumetra {
+
 constexpr int lastStep = 360;
 
 struct AnimationState {
@@ -26,3 +28,5 @@ struct AnimationState {
 };
 
 extern AnimationState animationState;
+
+} // namespace lumetra

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace lumetra {
+
 // trunc(v) as a 32-bit integer. Out of range or NaN gives INT32_MIN, the
 // "integer indefinite" that the SSE2 conversion returns there.
 inline std::int32_t truncToInt(double v)
@@ -30,3 +32,5 @@ inline std::int32_t wrapMul(std::int32_t a, std::int32_t b)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
 }
+
+} // namespace lumetra

@@ -5,6 +5,7 @@
 #include "engine/random.h"
 #include "settings/record/saver_settings.h"
 
+namespace lumetra {
 namespace {
 // A channel turns wherever it stands outside the band, whichever way it moves,
 // and its sum keeps only the low 8 bits.
@@ -43,3 +44,5 @@ ColourRef currentColour()
     const ColourCycler& colour = animationState.colour;
     return makeColour(colour.red, colour.green, colour.blue);
 }
+
+} // namespace lumetra

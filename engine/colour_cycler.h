@@ -4,6 +4,8 @@
 
 #include "engine/platform.h"
 
+namespace lumetra {
+
 struct ColourCycler {
     std::uint8_t red = 0, green = 0, blue = 0;
     std::int32_t redStep = 0, greenStep = 0, blueStep = 0;
@@ -15,3 +17,5 @@ void resetColour();
 ColourRef nextColour();
 // The colour of the channels as they stand.
 ColourRef currentColour();
+
+} // namespace lumetra

@@ -4,6 +4,7 @@
 
 #include "engine/angle_tables.h"
 
+namespace lumetra {
 namespace {
 // Multiples of the angle are reduced into the tables' 0..359; the angle itself
 // indexes them directly, so 360 reads entry 360.
@@ -51,3 +52,5 @@ double curveValue(int a, int k)
     default: return std::exp(f * S(a)) * C2(a);
     }
 }
+
+} // namespace lumetra

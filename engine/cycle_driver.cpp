@@ -11,6 +11,7 @@
 #include "engine/zoom_planner.h"
 #include "settings/record/saver_settings.h"
 
+namespace lumetra {
 namespace {
 std::int32_t fullRadius()
 {
@@ -112,3 +113,5 @@ void onClose(Host& host)
     if (animationState.timerId != 0)
         host.stopTimer();
 }
+
+} // namespace lumetra

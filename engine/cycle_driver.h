@@ -6,6 +6,8 @@
 
 #include "engine/platform.h"
 
+namespace lumetra {
+
 // Window creation, after the settings are loaded: builds the angle tables, starts
 // the timer, seeds the generator with the calendar time in seconds, resets the
 // colour and chooses the first curve pair.
@@ -23,3 +25,5 @@ void onTimer(Host& host, Surface& dc);
 
 // The close message: stops the timer.
 void onClose(Host& host);
+
+} // namespace lumetra

@@ -7,6 +7,7 @@
 #include "engine/curve_family.h"
 #include "engine/random.h"
 
+namespace lumetra {
 namespace {
 // The pairs that draw poorly: a curve's row lists the partners it may not take.
 // Each entry is an inclusive range of partner indices.
@@ -107,3 +108,5 @@ std::int32_t screenY(int i)
     const CyclePath& path = animationState.path;
     return wrapAdd(truncToInt((path.pathY[i] - path.minY) * path.scaleY + animationState.radius), 1);
 }
+
+} // namespace lumetra

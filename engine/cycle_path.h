@@ -3,6 +3,8 @@
 // and the 361 points of that pair fitted into the drawing area.
 #include <cstdint>
 
+namespace lumetra {
+
 struct CyclePath {
     std::int32_t curveX = 0;
     std::int32_t curveY = 0;
@@ -27,3 +29,5 @@ void buildPath();
 // The pixel position of path point i (0..360) with the radius as it stands now.
 std::int32_t screenX(int i);
 std::int32_t screenY(int i);
+
+} // namespace lumetra

@@ -4,6 +4,7 @@
 #include "settings/record/saver_settings.h"
 #include "engine/random.h"
 
+namespace lumetra {
 namespace {
 // The candidates of a group are 1 shifted left by 1..count places. A set that is
 // exactly one candidate is answered without a draw (when the group allows that
@@ -35,3 +36,5 @@ std::uint32_t chooseShape() { return chooseBit(saverSettings.objectShape, 8, tru
 std::uint32_t chooseRotation() { return chooseBit(saverSettings.objectRotation, 3, true, RotateNone); }
 
 std::uint32_t chooseZoomSpeed() { return chooseBit(saverSettings.zoomOption, 4, false, 0); }
+
+} // namespace lumetra

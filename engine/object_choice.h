@@ -3,7 +3,11 @@
 // those that the settings allow.
 #include <cstdint>
 
+namespace lumetra {
+
 std::uint32_t chooseShape();
 std::uint32_t chooseRotation();
 // 0 when no zoom speed is allowed.
 std::uint32_t chooseZoomSpeed();
+
+} // namespace lumetra

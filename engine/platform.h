@@ -4,6 +4,8 @@
 // cycle_driver.h and gives the engine a Surface for each tick.
 #include <cstdint>
 
+namespace lumetra {
+
 // A colour as GDI's COLORREF: red in the low byte, then green, then blue; top byte 0.
 using ColourRef = std::uint32_t;
 
@@ -65,3 +67,5 @@ struct Host {
     // Clears the whole window now, through the erase handler, with this tick's surface.
     virtual void clearWindow(Surface& surface) = 0;
 };
+
+} // namespace lumetra

@@ -1,5 +1,6 @@
 #include "engine/random.h"
 
+namespace lumetra {
 namespace {
 std::uint32_t state = 1;
 }
@@ -13,3 +14,5 @@ int nextRandom()
 }
 
 std::uint32_t randomState() { return state; }
+
+} // namespace lumetra

@@ -6,6 +6,8 @@
 #include "settings/record/choice_bits.h"
 #include "settings/record/saver_settings.h"
 
+namespace lumetra {
+
 VertexPoint vertices[8];
 VertexPoint previousVertices[8];
 
@@ -154,3 +156,5 @@ void drawShape(Surface& dc, int x, int y)
     default: drawCircle(dc, x, y); break;
     }
 }
+
+} // namespace lumetra

@@ -3,6 +3,8 @@
 // "Connect Dots" the trails of its corners since the previous step.
 #include "engine/platform.h"
 
+namespace lumetra {
+
 struct VertexPoint {
     int x = 0;
     int y = 0;
@@ -23,3 +25,5 @@ void drawPyramid(Surface& dc, int x, int y);
 void drawStar4(Surface& dc, int x, int y);
 void drawStar6(Surface& dc, int x, int y);
 void drawStar8(Surface& dc, int x, int y);
+
+} // namespace lumetra

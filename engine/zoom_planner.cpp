@@ -8,6 +8,7 @@
 #include "engine/random.h"
 #include "settings/record/saver_settings.h"
 
+namespace lumetra {
 namespace {
 struct SpeedFractions {
     double change;     // how much of the full radius one phase changes
@@ -118,3 +119,5 @@ void updateZoom()
     if (radius > animationState.maxRadius)
         radius = animationState.maxRadius;
 }
+
+} // namespace lumetra

@@ -2,6 +2,8 @@
 // The zoom planner: how the radius grows and shrinks over a cycle that has a zoom speed.
 #include <cstdint>
 
+namespace lumetra {
+
 struct ZoomPlannerState {
     std::int32_t zoomPhases = 0;   // ZoomOnePhase, ZoomTwoPhase or ZoomFourPhase
     bool zoomShrinking = false;
@@ -15,3 +17,5 @@ std::uint32_t chooseStartSize();
 void planZoom();
 // Before each step's shape: flips at the phase boundaries, moves the radius, clamps it.
 void updateZoom();
+
+} // namespace lumetra

@@ -8,6 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    using namespace lumetra;
     const std::string_view arguments(reinterpret_cast<const char*>(data), size);
     const RunRequest request = parseCommandLine(arguments);
     switch (request.kind) {

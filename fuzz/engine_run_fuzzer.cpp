@@ -12,12 +12,16 @@
 #include "fuzz/fuzz_input.h"
 #include "tests/support/saver_run.h"
 
+namespace lumetra {
 namespace {
 SaverRun run;
 }
 
+} // namespace lumetra
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    using namespace lumetra;
     FuzzInput input(data, size);
     StoredNumbers numbers;
     const std::uint8_t present = input.byte();

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace lumetra {
+
 struct FuzzInput {
     const std::uint8_t* data;
     std::size_t size;
@@ -37,3 +39,5 @@ struct FuzzInput {
             std::abort();                                                                        \
         }                                                                                        \
     } while (0)
+
+} // namespace lumetra

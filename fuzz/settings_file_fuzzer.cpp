@@ -15,6 +15,7 @@
 #include "settings/record/saver_settings.h"
 #include "settings/store/settings_store.h"
 
+namespace lumetra {
 namespace {
 // The file lives in memory-backed storage where there is one, so that the
 // save's sync costs nothing.
@@ -65,8 +66,11 @@ Reading readAll(const RegistryText& text)
 }
 } // namespace
 
+} // namespace lumetra
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    using namespace lumetra;
     // The first five bytes choose the save: which value and what number.
     FuzzInput input(data, size);
     const auto saved = static_cast<StoredValue>(input.byte() % storedValueCount);

@@ -11,6 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    using namespace lumetra;
     std::vector<std::string> arguments{"lumetra"};
     std::string current;
     for (std::size_t i = 0; i < size; ++i) {

@@ -10,6 +10,7 @@
 #include "engine/angle_tables.h"
 #include "engine/curve_family.h"
 
+namespace lumetra {
 namespace {
 
 constexpr int iconSize = 32;
@@ -132,8 +133,11 @@ std::vector<std::uint8_t> iconFile(const Picture& picture)
 
 } // namespace
 
+} // namespace lumetra
+
 int main(int argc, char** argv)
 {
+    using namespace lumetra;
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_icon OUTPUT.ico\n");
         return 2;

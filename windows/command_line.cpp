@@ -1,5 +1,6 @@
 #include "windows/command_line.h"
 
+namespace lumetra {
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -73,3 +74,5 @@ RunRequest parseCommandLine(std::string_view arguments)
     }
     return request;
 }
+
+} // namespace lumetra

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace lumetra {
+
 enum class RunKind {
     FullScreen,     // "s": the saver over every monitor
     Preview,        // "p" or "l" and a window handle: the saver inside that window
@@ -33,3 +35,5 @@ struct RunRequest {
 // handle after a space or a colon, which must be a number from 1 to 4294967295
 // with nothing but spaces after it.
 RunRequest parseCommandLine(std::string_view arguments);
+
+} // namespace lumetra

@@ -6,6 +6,7 @@
 #include "settings/dialog/configuration_dialog.h"
 #include "windows/registry_key.h"
 
+namespace lumetra {
 namespace {
 class DialogWindowControls : public DialogControls {
 public:
@@ -75,3 +76,5 @@ int runConfigurationDialog(HWND owner)
                                            reinterpret_cast<DLGPROC>(ScreenSaverConfigureDialog), 0);
     return result == 1 ? 1 : 0;
 }
+
+} // namespace lumetra

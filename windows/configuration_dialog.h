@@ -3,6 +3,8 @@
 // the screen-saver library runs it.
 #include <windows.h>
 
+namespace lumetra {
+
 // The program's side, which the library calls.
 // Registers nothing (the dialog uses standard controls only) and returns 1.
 BOOL WINAPI RegisterDialogClasses(HANDLE instance);
@@ -13,3 +15,5 @@ BOOL WINAPI ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wParam,
 // when owner is null). Returns the exit code of the run: 1 after OK, 0 after
 // Cancel.
 int runConfigurationDialog(HWND owner);
+
+} // namespace lumetra

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+namespace lumetra {
 namespace {
 
 bool isMessageQueued(UINT first, UINT last, MSG& message)
@@ -109,3 +110,5 @@ LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPAR
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
+
+} // namespace lumetra

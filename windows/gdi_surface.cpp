@@ -1,5 +1,7 @@
 #include "windows/gdi_surface.h"
 
+namespace lumetra {
+
 GdiSurface::~GdiSurface()
 {
     if (pen) releasePen();
@@ -44,3 +46,5 @@ void GdiSurface::fillBackground(int left, int top, int right, int bottom)
     RECT area = {left, top, right, bottom};
     FillRect(dc, &area, background);
 }
+
+} // namespace lumetra

@@ -5,6 +5,8 @@
 
 #include "engine/platform.h"
 
+namespace lumetra {
+
 struct GdiSurface final : Surface {
     GdiSurface(HDC dc, HBRUSH background) : dc(dc), background(background) {}
     // A pen still selected when the tick ends is released with the surface, so
@@ -25,3 +27,5 @@ struct GdiSurface final : Surface {
     HPEN pen = nullptr;
     HGDIOBJ keptPen = nullptr;
 };
+
+} // namespace lumetra

@@ -7,6 +7,7 @@
 #include "windows/configuration_dialog.h"
 #include "windows/saver_library.h"
 
+namespace lumetra {
 namespace {
 // Handles are 32-bit numbers in a 32-bit process, also on 64-bit Windows.
 HWND windowFromNumber(std::uint32_t number) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(number)); }
@@ -28,8 +29,11 @@ HWND dialogOwner(const RunRequest& request)
 }
 } // namespace
 
+} // namespace lumetra
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
+    using namespace lumetra;
     const RunRequest request = parseCommandLine(commandLine ? commandLine : "");
     switch (request.kind) {
     case RunKind::FullScreen:

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+namespace lumetra {
 namespace {
 HKEY asKey(void* handle) { return static_cast<HKEY>(handle); }
 } // namespace
@@ -69,3 +70,5 @@ void RegistryKey::close()
     RegCloseKey(asKey(handle));
     handle = nullptr;
 }
+
+} // namespace lumetra

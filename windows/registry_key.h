@@ -4,6 +4,8 @@
 // between one open and its close, as every store transaction is one value.
 #include "settings/store/settings_store.h"
 
+namespace lumetra {
+
 class RegistryKey : public SettingsKey {
 public:
     RegistryKey() = default;
@@ -23,3 +25,5 @@ private:
     // An HKEY, kept opaque so that this header needs no windows.h.
     void* handle = nullptr;
 };
+
+} // namespace lumetra

@@ -5,6 +5,8 @@
 // against the interface that the saver's window procedure expects of it.
 #include <windows.h>
 
+namespace lumetra {
+
 // The program's window procedure for the saver window (screen_saver_proc.cpp).
 LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -49,3 +51,5 @@ bool previewParentAlive();
 
 // Runs the full-screen saver or the preview inside parent; returns the exit code.
 int runSaver(HINSTANCE instance, SaverMode mode, HWND parent);
+
+} // namespace lumetra

@@ -2,6 +2,8 @@
 // window procedure around ScreenSaverProc, and the message loop.
 #include "windows/saver_library.h"
 
+namespace lumetra {
+
 SaverLibraryState saverLibrary;
 
 namespace {
@@ -128,3 +130,5 @@ int runSaver(HINSTANCE instance, SaverMode mode, HWND parent)
     if (!window) return 3;
     return runMessageLoop();
 }
+
+} // namespace lumetra

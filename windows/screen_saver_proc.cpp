@@ -10,6 +10,7 @@
 #include "windows/saver_library.h"
 #include "windows/window_host.h"
 
+namespace lumetra {
 namespace {
 HBRUSH backgroundBrush = nullptr;
 } // namespace
@@ -57,3 +58,5 @@ LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         return DefScreenSaverProc(window, message, wParam, lParam);
     }
 }
+
+} // namespace lumetra

@@ -3,6 +3,7 @@
 #include "windows/gdi_surface.h"
 #include "windows/saver_library.h"
 
+namespace lumetra {
 namespace {
 // The longest stretch of the delay between two looks at the queue and the
 // preview's parent when nothing wakes the thread.
@@ -48,3 +49,5 @@ void WindowHost::clearWindow(Surface& surface)
     HDC dc = static_cast<GdiSurface&>(surface).dc;
     SendMessageA(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
 }
+
+} // namespace lumetra

@@ -5,6 +5,8 @@
 
 #include "engine/platform.h"
 
+namespace lumetra {
+
 struct WindowHost final : Host {
     explicit WindowHost(HWND window) : window(window) {}
 
@@ -20,3 +22,5 @@ struct WindowHost final : Host {
 
     HWND window;
 };
+
+} // namespace lumetra

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+namespace lumetra {
 namespace {
 constexpr std::size_t flushThreshold = 1 << 16;
 }
@@ -82,3 +83,5 @@ void TraceSurface::fillBackground(int left, int top, int right, int bottom)
     if (next)
         next->fillBackground(left, top, right, bottom);
 }
+
+} // namespace lumetra

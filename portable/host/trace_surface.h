@@ -6,6 +6,8 @@
 
 #include "engine/platform.h"
 
+namespace lumetra {
+
 struct TraceSurface : Surface {
     explicit TraceSurface(std::FILE* out, Surface* next = nullptr) : out(out), next(next) {}
     ~TraceSurface() override { flush(); }
@@ -29,3 +31,5 @@ private:
     Surface* next;
     std::string buffer;
 };
+
+} // namespace lumetra

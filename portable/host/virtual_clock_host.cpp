@@ -2,6 +2,8 @@
 
 #include "engine/cycle_driver.h"
 
+namespace lumetra {
+
 TimerId VirtualClockHost::startTimer(std::uint32_t periodMs)
 {
     if (onEvent)
@@ -56,3 +58,5 @@ bool runVirtualTick(VirtualClockHost& host, Surface& window)
     onTimer(host, window);
     return true;
 }
+
+} // namespace lumetra

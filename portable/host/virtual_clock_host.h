@@ -9,6 +9,8 @@
 
 #include "engine/platform.h"
 
+namespace lumetra {
+
 struct VirtualClockHost : Host {
     int clientWidth = 0;
     int clientHeight = 0;
@@ -39,3 +41,5 @@ void startVirtualRun(VirtualClockHost& host, Surface& window, int clientWidth, i
 // the window procedure draws one step. Returns false when no timer runs, so no
 // tick can come.
 bool runVirtualTick(VirtualClockHost& host, Surface& window);
+
+} // namespace lumetra

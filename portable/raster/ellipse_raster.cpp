@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+namespace lumetra {
 namespace {
 
 // The walk's error terms grow like width * height^2; 128 bits hold them for
@@ -237,3 +238,5 @@ void drawArc(Framebuffer& frame, int left, int top, int right, int bottom, int x
         from = to;
     }
 }
+
+} // namespace lumetra

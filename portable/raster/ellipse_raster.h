@@ -16,6 +16,8 @@
 
 #include "engine/platform.h"
 
+namespace lumetra {
+
 // Boxes wider or taller than this draw nothing, on this surface as on the GDI
 // one. The quadrant walk costs one step per pixel of the curve whatever part of
 // it is visible, so a much bigger box would stall a tick (a box of 2^32 would
@@ -41,3 +43,5 @@ void walkEllipseQuadrant(std::int64_t width, std::int64_t height, std::vector<Qu
 // circle each tick does not allocate.
 void drawArc(Framebuffer& frame, int left, int top, int right, int bottom, int xStart, int yStart,
              int xEnd, int yEnd, std::uint32_t pixel, std::vector<QuadrantPoint>& scratch);
+
+} // namespace lumetra

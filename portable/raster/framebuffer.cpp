@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+namespace lumetra {
+
 int clampFramebufferSide(int side)
 {
     return std::clamp(side, 0, MaxFramebufferSide);
@@ -195,3 +197,5 @@ void takeDamageRects(Framebuffer& frame, std::vector<DamageRect>& rects, long re
     if (rects.empty() || covered + static_cast<long>(rects.size() - 1) * rectangleCost >= boundsArea)
         rects.assign(1, bounds);
 }
+
+} // namespace lumetra

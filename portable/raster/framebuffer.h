@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace lumetra {
+
 // The largest side a framebuffer takes; a larger (or negative) requested side
 // is clamped into 0..MaxFramebufferSide, which keeps one buffer below 1 GiB.
 constexpr int MaxFramebufferSide = 16384;
@@ -68,3 +70,5 @@ DamageRect takeDamage(Framebuffer& frame);
 // the bounding rectangle alone when that is cheaper to repaint, each further
 // rectangle counting as rectangleCost pixels. rects is cleared first.
 void takeDamageRects(Framebuffer& frame, std::vector<DamageRect>& rects, long rectangleCost);
+
+} // namespace lumetra

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+namespace lumetra {
 namespace {
 
 // A line seen along its major axis: pixel i (0 <= i < length) stands at
@@ -153,3 +154,5 @@ void drawLine(Framebuffer& frame, int x0, int y0, int x1, int y1, std::uint32_t 
         }
     }
 }
+
+} // namespace lumetra

@@ -9,4 +9,8 @@
 
 #include <cstdint>
 
+namespace lumetra {
+
 void drawLine(Framebuffer& frame, int x0, int y0, int x1, int y1, std::uint32_t pixel);
+
+} // namespace lumetra

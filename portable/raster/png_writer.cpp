@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+namespace lumetra {
 namespace {
 
 // libpng reports errors by calling back and then jumping out; the message is
@@ -98,3 +99,5 @@ bool writePng(const SoftwareSurface& surface, const std::string& path, std::stri
     }
     return true;
 }
+
+} // namespace lumetra

@@ -4,7 +4,11 @@
 
 #include <string>
 
+namespace lumetra {
+
 // Writes the surface to path; on failure returns false with the reason in
 // error, and a partly written file is removed. A surface with no pixels
 // cannot be written (PNG has no empty image).
 bool writePng(const SoftwareSurface& surface, const std::string& path, std::string& error);
+
+} // namespace lumetra

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+namespace lumetra {
 namespace {
 
 // The scratch quadrant of an outsized arc is given back rather than kept for
@@ -74,3 +75,5 @@ void SoftwareSurface::fillBackground(int left, int top, int right, int bottom)
 {
     fillRectangle(frame_, left, top, right, bottom, 0u);
 }
+
+} // namespace lumetra

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <vector>
 
+namespace lumetra {
+
 class SoftwareSurface : public Surface {
 public:
-    using DamageRect = ::DamageRect;
+    using DamageRect = lumetra::DamageRect;
 
     // All black, the whole area damaged. Sides are clamped into
     // 0..MaxFramebufferSide; a side of 0 gives a surface that draws nothing.
@@ -33,12 +35,12 @@ public:
 
     // The bounding rectangle of the pixels written since the last call
     // (right and bottom exclusive), then forgotten.
-    DamageRect takeDamage() { return ::takeDamage(frame_); }
+    DamageRect takeDamage() { return lumetra::takeDamage(frame_); }
     // The same damage as rectangles of written tiles, or the bounding one
     // when that is cheaper (takeDamageRects in framebuffer.h), then forgotten.
     void takeDamageRects(std::vector<DamageRect>& rects, long rectangleCost)
     {
-        ::takeDamageRects(frame_, rects, rectangleCost);
+        lumetra::takeDamageRects(frame_, rects, rectangleCost);
     }
 
     // The selected pen's colour; the default pen, like GDI's, is black.
@@ -69,3 +71,5 @@ private:
     int currentY_ = 0;
     std::vector<QuadrantPoint> arcScratch_;
 };
+
+} // namespace lumetra

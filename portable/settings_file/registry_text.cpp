@@ -4,6 +4,7 @@
 
 #include "settings/store/settings_store.h"
 
+namespace lumetra {
 namespace {
 const char* const headerVersion4 = "REGEDIT4";
 const char* const headerVersion5 = "Windows Registry Editor Version 5.00";
@@ -366,3 +367,5 @@ void setRegistryDword(RegistryText& text, const std::string& section, const std:
     text.lines.push_back({u"[" + widened(section) + u"]", ending});
     text.lines.push_back(newLine);
 }
+
+} // namespace lumetra

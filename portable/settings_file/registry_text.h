@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace lumetra {
+
 enum class RegistryTextEncoding {
     Bytes,          // ASCII, ANSI or UTF-8 without a byte-order mark
     Utf8WithBom,
@@ -61,3 +63,5 @@ bool findRegistryDword(const RegistryText& text, const std::string& section, con
 // whatever they hold in the section counts from then on, as for an import).
 void setRegistryDword(RegistryText& text, const std::string& section, const std::string& name,
                       std::uint32_t number);
+
+} // namespace lumetra

@@ -13,6 +13,7 @@
 
 #include "portable/settings_file/registry_text.h"
 
+namespace lumetra {
 namespace {
 // Far beyond any settings file; a bigger one is not read, and so never
 // replaced.
@@ -261,3 +262,5 @@ SettingsPathLookup lookUpSettingsPath()
 }
 
 std::string defaultSettingsPath() { return lookUpSettingsPath().path; }
+
+} // namespace lumetra

@@ -24,6 +24,8 @@
 
 #include "settings/store/settings_store.h"
 
+namespace lumetra {
+
 class SettingsFileKey : public SettingsKey {
 public:
     // An empty path is a key that never opens.
@@ -60,3 +62,5 @@ SettingsPathLookup lookUpSettingsPath();
 
 // lookUpSettingsPath().path: empty when no place could be found.
 std::string defaultSettingsPath();
+
+} // namespace lumetra

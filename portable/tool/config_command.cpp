@@ -12,6 +12,7 @@
 #include "settings/dialog/configuration_dialog.h"
 #include "settings/record/saver_settings.h"
 
+namespace lumetra {
 namespace {
 constexpr int usageError = 2;
 
@@ -377,3 +378,5 @@ int configCommand(const ConfigOptions& options)
     }
     return 0;
 }
+
+} // namespace lumetra

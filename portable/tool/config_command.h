@@ -10,6 +10,8 @@ namespace CLI {
 class App;
 }
 
+namespace lumetra {
+
 struct ConfigOptions {
     std::string settingsFile; // empty: the user's own settings file
     // The text each number box is given; unset: the box is left as it opened.
@@ -25,3 +27,5 @@ void addConfigOptions(CLI::App& command, ConfigOptions& options);
 // The exit status: 0 done, 1 the settings file could not be named or written,
 // 2 a bad option or a number that its box refuses (nothing saved then).
 int configCommand(const ConfigOptions& options);
+
+} // namespace lumetra

@@ -11,6 +11,7 @@
 
 int main(int argc, char** argv)
 {
+    using namespace lumetra;
     const ToolCommandLine line = parseToolCommandLine(argc, argv);
     switch (line.command) {
     case ToolCommand::Render: return renderCommand(line.options, line.outPath);

@@ -11,6 +11,7 @@
 #include "portable/x11/live_saver.h"
 #include "settings/record/saver_settings.h"
 
+namespace lumetra {
 namespace {
 constexpr int usageError = 2;
 
@@ -209,3 +210,5 @@ int runCommand(const RunOptions& options, const LiveOptions& live)
     }
     return runLiveSaver(run);
 }
+
+} // namespace lumetra

@@ -12,6 +12,8 @@ namespace CLI {
 class App;
 }
 
+namespace lumetra {
+
 struct LiveOptions {
     bool window = false;
     bool fullScreen = false;
@@ -44,3 +46,5 @@ std::vector<std::string> saverArguments(CLI::App& app, CLI::App& run, int argc, 
 
 // Runs the saver live; finishRunOptions has been called on options.
 int runCommand(const RunOptions& options, const LiveOptions& live);
+
+} // namespace lumetra

@@ -10,6 +10,7 @@
 #include "portable/tool/tool_settings.h"
 #include "settings/record/saver_settings.h"
 
+namespace lumetra {
 namespace {
 // The settings as the saver would load them, then the options over them.
 bool prepareSettings(const RunOptions& options)
@@ -117,3 +118,5 @@ int settingsCommand(const RunOptions& options)
     std::printf("zoom %s\n", namesOf(zoomNames, 9, s.zoomOption).c_str());
     return 0;
 }
+
+} // namespace lumetra

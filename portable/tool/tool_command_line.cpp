@@ -6,6 +6,8 @@
 #define LUMETRA_VERSION "0"
 #endif
 
+namespace lumetra {
+
 ToolCommandLine parseToolCommandLine(int argc, const char* const* argv)
 {
     ToolCommandLine line;
@@ -68,3 +70,5 @@ ToolCommandLine parseToolCommandLine(int argc, const char* const* argv)
     }
     return line;
 }
+
+} // namespace lumetra

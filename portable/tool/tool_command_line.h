@@ -8,6 +8,8 @@
 #include "portable/tool/run_command.h"
 #include "portable/tool/tool_options.h"
 
+namespace lumetra {
+
 enum class ToolCommand { None, Render, Trace, Settings, Config, Run };
 
 struct ToolCommandLine {
@@ -27,3 +29,5 @@ constexpr int toolUsageError = 2;
 
 // argv[0] is the program's name; argv[argc] need not be null.
 ToolCommandLine parseToolCommandLine(int argc, const char* const* argv);
+
+} // namespace lumetra

@@ -7,6 +7,8 @@
 #include "settings/record/choice_bits.h"
 #include "portable/raster/framebuffer.h"
 
+namespace lumetra {
+
 const BitName shapeNames[8] = {
     {"circle", ShapeCircle},   {"square", ShapeSquare},   {"triangle", ShapeTriangle}, {"star4", ShapeStar4},
     {"diamond", ShapeDiamond}, {"pyramid", ShapePyramid}, {"star6", ShapeStar6},       {"star8", ShapeStar8},
@@ -313,3 +315,5 @@ const char* colourName(std::int32_t colourOption)
 {
     return colourOption == 10 ? "high" : colourOption == 50 ? "low" : "medium";
 }
+
+} // namespace lumetra

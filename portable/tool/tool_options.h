@@ -13,6 +13,8 @@ namespace CLI {
 class App;
 }
 
+namespace lumetra {
+
 struct RunOptions {
     int width = 800;
     int height = 600;
@@ -67,3 +69,5 @@ extern const BitName zoomNames[9];
 std::string namesOf(const BitName* names, int count, std::uint32_t bits);
 // The colour option's name: high for 10, low for 50, medium for anything else.
 const char* colourName(std::int32_t colourOption);
+
+} // namespace lumetra

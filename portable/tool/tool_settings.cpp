@@ -3,6 +3,8 @@
 #include "portable/settings_file/settings_file.h"
 #include "settings/store/settings_store.h"
 
+namespace lumetra {
+
 bool loadToolSettings(const RunOptions& options, std::string& path, std::string& error)
 {
     if (options.defaults) {
@@ -23,3 +25,5 @@ bool loadToolSettings(const RunOptions& options, std::string& path, std::string&
     loadSettings(key);
     return true;
 }
+
+} // namespace lumetra

@@ -6,7 +6,11 @@
 
 #include "portable/tool/tool_options.h"
 
+namespace lumetra {
+
 // Loads into saverSettings. Returns false only when no settings file can be
 // named at all (no --settings, and neither XDG_CONFIG_HOME nor HOME is set);
 // a missing or unreadable file is a missing key and gives the defaults.
 bool loadToolSettings(const RunOptions& options, std::string& path, std::string& error);
+
+} // namespace lumetra

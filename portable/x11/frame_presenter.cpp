@@ -11,6 +11,7 @@
 #include "portable/x11/x11_errors.h"
 #include "portable/x11/x11_visual.h"
 
+namespace lumetra {
 namespace {
 constexpr std::size_t maxWaitingRects = 512;
 constexpr int nativeByteOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
@@ -253,3 +254,5 @@ void closePresenter(FramePresenter& p)
         XFreeGC(p.display, p.gc);
     p.gc = nullptr;
 }
+
+} // namespace lumetra

@@ -15,6 +15,8 @@
 
 #include "portable/raster/software_surface.h"
 
+namespace lumetra {
+
 struct FramePresenter {
     Display* display = nullptr;
     Window window = 0;
@@ -60,3 +62,5 @@ void closePresenter(FramePresenter& presenter);
 
 // The union of two rectangles; an empty one adds nothing.
 DamageRect unionOf(const DamageRect& a, const DamageRect& b);
+
+} // namespace lumetra

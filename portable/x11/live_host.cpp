@@ -4,6 +4,7 @@
 
 #include "engine/cycle_driver.h"
 
+namespace lumetra {
 namespace {
 constexpr std::int64_t nsPerMs = 1000000;
 }
@@ -66,3 +67,5 @@ std::int64_t nextWakeNs(const LiveHost& host)
         wake = host.holdUntilNs;
     return wake;
 }
+
+} // namespace lumetra

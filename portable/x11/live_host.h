@@ -11,6 +11,8 @@
 
 #include "engine/platform.h"
 
+namespace lumetra {
+
 struct LiveHost final : Host {
     std::int64_t nowNs = 0;          // the loop sets this before each call into the engine
     int clientWidth = 0;
@@ -41,3 +43,5 @@ bool finishHold(LiveHost& host, Surface& surface, std::int64_t nowNs);
 // The earliest time at which the loop has something to do (a tick, or the end
 // of a hold); -1 when nothing is scheduled.
 std::int64_t nextWakeNs(const LiveHost& host);
+
+} // namespace lumetra

@@ -18,6 +18,7 @@
 #include "portable/x11/termination_signals.h"
 #include "portable/x11/x11_errors.h"
 
+namespace lumetra {
 namespace {
 // The full-screen saver ignores a pointer that trembles by this much from
 // where it was when the saver started; a larger move dismisses it.
@@ -383,3 +384,5 @@ int runLiveSaver(const LiveRun& run)
         std::fclose(s.log);
     return status;
 }
+
+} // namespace lumetra

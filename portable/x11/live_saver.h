@@ -7,6 +7,8 @@
 
 #include "portable/x11/live_target.h"
 
+namespace lumetra {
+
 struct LiveRun {
     LiveMode mode = LiveMode::Window;
     unsigned long windowId = 0;   // for LiveMode::WindowId
@@ -34,3 +36,5 @@ constexpr int liveStartRefused = 2;  // no display, no such window, unusable vis
 // dismissed, closed or signalled, and returns the exit status. Every failure
 // has its message on stderr.
 int runLiveSaver(const LiveRun& run);
+
+} // namespace lumetra

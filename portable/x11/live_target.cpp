@@ -10,6 +10,7 @@
 #include "portable/x11/x11_errors.h"
 #include "portable/x11/x11_visual.h"
 
+namespace lumetra {
 namespace {
 constexpr long ownWindowEvents = ExposureMask | StructureNotifyMask | KeyPressMask;
 constexpr long fullScreenEvents = ownWindowEvents | ButtonPressMask | PointerMotionMask;
@@ -206,3 +207,5 @@ void closeTarget(Display* display, LiveTarget& target)
         XFreeColormap(display, target.colormap);
     target = LiveTarget{};
 }
+
+} // namespace lumetra

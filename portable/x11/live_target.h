@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace lumetra {
+
 enum class LiveMode { Window, FullScreen, Root, WindowId };
 
 struct LiveTarget {
@@ -41,3 +43,5 @@ bool grabInput(Display* display, const LiveTarget& target);
 // Destroys what openTarget made; a window that is not lumetra's own is left
 // alone apart from the events selected on it.
 void closeTarget(Display* display, LiveTarget& target);
+
+} // namespace lumetra

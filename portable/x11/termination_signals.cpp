@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 
+namespace lumetra {
 namespace {
 volatile std::sig_atomic_t requested = 0;
 int pipeEnds[2] = {-1, -1};
@@ -48,3 +49,5 @@ void drainTerminationPipe()
     while (pipeEnds[0] >= 0 && read(pipeEnds[0], bytes, sizeof bytes) > 0) {
     }
 }
+
+} // namespace lumetra

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace lumetra {
+
 // SIGTERM and SIGINT end the live saver cleanly: the handler only notes the
 // signal and wakes the event loop through a pipe, and the loop closes the
 // window and returns. A second signal while that is under way ends the process
@@ -10,3 +13,5 @@ int watchTerminationSignals();
 bool terminationRequested();
 // Empties the pipe after a wake-up.
 void drainTerminationPipe();
+
+} // namespace lumetra

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+namespace lumetra {
 namespace {
 struct ErrorRecord {
     bool trapping = false;
@@ -70,3 +71,5 @@ void watchWindow(Window window)
 }
 
 bool watchedWindowGone() { return errorRecord.watchedGone; }
+
+} // namespace lumetra

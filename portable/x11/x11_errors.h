@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace lumetra {
+
 // Installs the handlers for protocol errors and for a lost connection.
 void installX11ErrorHandlers();
 
@@ -19,3 +21,5 @@ int endErrorTrap(Display* display);
 // The window whose disappearance ends the run; errors that name it set the flag.
 void watchWindow(Window window);
 bool watchedWindowGone();
+
+} // namespace lumetra

@@ -2,6 +2,7 @@
 
 #include <X11/Xutil.h>
 
+namespace lumetra {
 namespace {
 const char* className(int visualClass)
 {
@@ -63,3 +64,5 @@ bool findDrawableVisual(Display* display, int screen, Visual*& visual, int& dept
 }
 
 std::uint32_t opaqueBitsFor(int depth) { return depth == 32 ? 0xFF000000u : 0u; }
+
+} // namespace lumetra

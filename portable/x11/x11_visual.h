@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace lumetra {
+
 // Empty when the visual is usable, else what is wrong with it, for a message.
 std::string visualProblem(Display* display, const Visual* visual, int depth);
 
@@ -18,3 +20,5 @@ bool findDrawableVisual(Display* display, int screen, Visual*& visual, int& dept
 // The bits to set in every pixel put on a window of this depth: a 32-bit
 // visual carries alpha in the top byte, which must be opaque.
 std::uint32_t opaqueBitsFor(int depth);
+
+} // namespace lumetra

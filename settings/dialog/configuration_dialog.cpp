@@ -3,6 +3,8 @@
 #include "settings/record/choice_bits.h"
 #include "settings/record/saver_settings.h"
 
+namespace lumetra {
+
 const DialogBox shapeBoxes[8] = {
     {ControlCircle, "Circle", ShapeCircle},          {ControlSquare, "Square", ShapeSquare},
     {ControlTriangle, "Triangle", ShapeTriangle},    {ControlStar4, "4 Point Star", ShapeStar4},
@@ -265,3 +267,5 @@ bool numberFromBoxText(const std::string& text, std::int32_t& number)
     number = static_cast<std::int32_t>(value);
     return true;
 }
+
+} // namespace lumetra

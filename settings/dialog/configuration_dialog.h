@@ -9,6 +9,8 @@
 
 #include "settings/store/settings_store.h"
 
+namespace lumetra {
+
 // The control ids of dialog template 2003.
 enum : int {
     ControlOk = 1,
@@ -118,3 +120,5 @@ DialogEnd configurationDialogCommand(DialogControls& controls, SettingsKey& key,
 // number beyond 32 bits, is not a number. For hosts that keep the boxes' text
 // themselves.
 bool numberFromBoxText(const std::string& text, std::int32_t& number);
+
+} // namespace lumetra

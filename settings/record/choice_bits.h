@@ -3,6 +3,8 @@
 // in the registry and in the engine.
 #include <cstdint>
 
+namespace lumetra {
+
 enum : std::uint32_t {
     ShapeCircle = 2,
     ShapeSquare = 4,
@@ -34,3 +36,5 @@ enum : std::uint32_t {
     ZoomStartLarge = 512,
 };
 constexpr std::uint32_t ZoomAll = 1022;
+
+} // namespace lumetra

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace lumetra {
+
 SaverSettings saverSettings;
 
 namespace {
@@ -116,3 +118,5 @@ std::uint32_t storedNumberOf(const SaverSettings& settings, StoredValue value)
     }
     return 0;
 }
+
+} // namespace lumetra

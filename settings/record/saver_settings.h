@@ -3,6 +3,8 @@
 // between those units and the 32-bit numbers that the registry key stores.
 #include <cstdint>
 
+namespace lumetra {
+
 struct SaverSettings {
     double radiusFactor = 0.08;    // object radius as a fraction of the smaller client side
     std::uint32_t stepInterval = 20; // timer period in milliseconds
@@ -57,3 +59,5 @@ std::uint32_t storedNumberOf(const SaverSettings& settings, StoredValue value);
 double radiusFactorFromPercent(std::uint32_t percent);
 std::uint32_t percentFromRadiusFactor(double radiusFactor);
 std::uint32_t imagesPerSecFromStepInterval(std::uint32_t stepInterval);
+
+} // namespace lumetra

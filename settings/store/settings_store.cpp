@@ -2,6 +2,7 @@
 
 #include "settings/record/saver_settings.h"
 
+namespace lumetra {
 namespace {
 // One reader: its own open, one value, its own close. A key that cannot be
 // opened leaves the field as it is; a value that cannot be read (or that the
@@ -82,3 +83,5 @@ void saveColourOption(SettingsKey& key, std::int32_t colourOption)
 {
     saveStoredNumber(key, StoredValue::ColourOption, static_cast<std::uint32_t>(colourOption));
 }
+
+} // namespace lumetra

@@ -5,6 +5,8 @@
 // its field, a value that cannot be written is left as it was.
 #include <cstdint>
 
+namespace lumetra {
+
 // The key "software\vorlint\zelqa\Settings" under the current user, as the store
 // sees it: the Windows registry on Windows, a settings file elsewhere.
 struct SettingsKey {
@@ -34,3 +36,5 @@ void saveObjectShape(SettingsKey& key, std::uint32_t shapes);
 void saveObjectRotation(SettingsKey& key, std::uint32_t rotations);
 void saveZoomOption(SettingsKey& key, std::uint32_t zoomOptions);
 void saveColourOption(SettingsKey& key, std::int32_t colourOption);
+
+} // namespace lumetra

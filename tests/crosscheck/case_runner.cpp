@@ -5,6 +5,7 @@
 #include "portable/host/virtual_clock_host.h"
 #include "settings/record/saver_settings.h"
 
+namespace lumetra {
 namespace {
 
 void drawCalls(const CrossCase& c, Surface& dc)
@@ -80,3 +81,5 @@ void runCrossCase(const CrossCase& c, CaseWindow& window)
     window.closeSurface();
     window.keepFrame();
 }
+
+} // namespace lumetra

@@ -8,6 +8,8 @@
 #include "engine/platform.h"
 #include "case_table.h"
 
+namespace lumetra {
+
 // Every pixel of the window holds this before a case draws, so that a pixel
 // that one side writes and the other leaves alone shows, whatever it writes.
 constexpr std::uint32_t UntouchedPixel = 0x00CCCCCCu; // as the DIB's word reads
@@ -30,3 +32,5 @@ struct CaseWindow {
 // A drawing case keeps one frame, after its last call. A whole run keeps one
 // frame just before each clear at the end of a cycle and one after its last tick.
 void runCrossCase(const CrossCase& c, CaseWindow& window);
+
+} // namespace lumetra

@@ -8,6 +8,7 @@
 
 #include "settings/record/choice_bits.h"
 
+namespace lumetra {
 namespace {
 
 struct BitName {
@@ -365,3 +366,5 @@ bool loadCaseTable(const std::string& path, std::vector<CrossCase>& cases, std::
 }
 
 std::string frameFileName(const CrossCase& c) { return c.name + ".raw"; }
+
+} // namespace lumetra

@@ -27,6 +27,8 @@
 
 #include "settings/record/saver_settings.h"
 
+namespace lumetra {
+
 enum class CallKind { Pen, Move, To, Line, Arc, Circle, Pixel, Fill };
 
 struct DrawCall {
@@ -68,3 +70,5 @@ bool parseCaseTable(const std::string& text, std::vector<CrossCase>& cases, std:
 bool loadCaseTable(const std::string& path, std::vector<CrossCase>& cases, std::string& error);
 // The pixels that a case writes are in a file of this name in the output folder.
 std::string frameFileName(const CrossCase& c);
+
+} // namespace lumetra

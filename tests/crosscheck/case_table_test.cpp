@@ -5,6 +5,7 @@
 #include "settings/record/choice_bits.h"
 #include "case_table.h"
 
+namespace lumetra {
 namespace {
 
 TEST(CaseTable, TheCommittedTableReads)
@@ -120,3 +121,5 @@ TEST(CaseTable, ABadLineIsRefusedByItsNumber)
 }
 
 } // namespace
+
+} // namespace lumetra

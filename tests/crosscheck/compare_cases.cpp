@@ -23,6 +23,7 @@
 #include "case_table.h"
 #include "engine_numbers.h"
 
+namespace lumetra {
 namespace {
 
 constexpr int PrintedPixels = 8;
@@ -194,8 +195,11 @@ bool selected(const CrossCase& c, const std::string& prefix)
 
 } // namespace
 
+} // namespace lumetra
+
 int main(int argc, char** argv)
 {
+    using namespace lumetra;
     if (argc == 3 && std::string(argv[1]) == "--numbers")
         return compareNumbers(argv[2]);
     if (argc != 4 && argc != 5) {

@@ -12,6 +12,7 @@
 #include "engine/cycle_path.h"
 #include "engine/random.h"
 
+namespace lumetra {
 namespace {
 
 // Tiny areas, where the margin takes the whole side or more, and the drawing
@@ -148,3 +149,5 @@ NumbersComparison compareEngineNumbers(const std::string& gdiSide, const std::st
     }
     return result;
 }
+
+} // namespace lumetra

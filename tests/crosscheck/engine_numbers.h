@@ -8,6 +8,8 @@
 // a coordinate.
 #include <string>
 
+namespace lumetra {
+
 // One line per number: "value NAME BITS" and "point SIDE PERCENT CURVE HASH",
 // the hash over that curve's coordinates in both mirrorings.
 std::string engineNumbers();
@@ -22,3 +24,5 @@ struct NumbersComparison {
 
 // Compares the two texts line by line; differing coordinates are printed.
 NumbersComparison compareEngineNumbers(const std::string& gdiSide, const std::string& ourSide);
+
+} // namespace lumetra

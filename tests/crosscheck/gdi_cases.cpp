@@ -20,6 +20,7 @@
 #include "engine_numbers.h"
 #include "windows/gdi_surface.h"
 
+namespace lumetra {
 namespace {
 
 struct DibWindow final : CaseWindow {
@@ -99,8 +100,11 @@ bool drawCase(const CrossCase& c, HBRUSH black, std::vector<std::uint32_t>& fram
 
 } // namespace
 
+} // namespace lumetra
+
 int main(int argc, char** argv)
 {
+    using namespace lumetra;
     if (argc != 3) {
         std::fprintf(stderr, "usage: lumetra_crosscheck_gdi CASES OUTDIR\n");
         return 2;

@@ -4,6 +4,8 @@
 
 #include "engine/angle_tables.h"
 
+namespace lumetra {
+
 TEST(AngleTables, QuadrantEdgesHoldTheirExactValues)
 {
     buildAngleTables();
@@ -40,3 +42,5 @@ TEST(AngleTables, MirrorsMatchTheFirstQuadrant)
         EXPECT_EQ(SIN[d], std::sin(d * 0.017453292519444445));
     }
 }
+
+} // namespace lumetra

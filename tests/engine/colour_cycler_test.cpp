@@ -8,6 +8,7 @@
 #include "recording_surface.h"
 #include "settings/record/saver_settings.h"
 
+namespace lumetra {
 namespace {
 class ColourCyclerTest : public ::testing::Test {
 protected:
@@ -106,3 +107,5 @@ TEST_F(ColourCyclerTest, ChannelsStayInTheBandForTheDialogFloors)
         }
     }
 }
+
+} // namespace lumetra

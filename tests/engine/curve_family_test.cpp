@@ -5,6 +5,7 @@
 #include "engine/angle_tables.h"
 #include "engine/curve_family.h"
 
+namespace lumetra {
 namespace {
 struct CurveRange {
     int k;
@@ -70,3 +71,5 @@ TEST_F(CurveFamily, NumbersOutsideTheFamilyGiveZero)
             EXPECT_EQ(curveValue(a, k), 0.0) << "k " << k << " a " << a;
     }
 }
+
+} // namespace lumetra

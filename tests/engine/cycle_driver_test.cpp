@@ -14,6 +14,7 @@
 #include "recording_surface.h"
 #include "settings/record/saver_settings.h"
 
+namespace lumetra {
 namespace {
 using Calls = std::vector<std::string>;
 
@@ -246,3 +247,5 @@ TEST_F(CycleDriver, AnyWindowAndSettingRunsThroughCycleEnds)
         }
     }
 }
+
+} // namespace lumetra

@@ -9,6 +9,7 @@
 #include "engine/random.h"
 #include "recording_surface.h"
 
+namespace lumetra {
 namespace {
 std::uint32_t stateAfterDraws(std::uint32_t seed, int draws)
 {
@@ -157,3 +158,5 @@ TEST_F(CyclePathTest, ExtremeRadiiStayDefined)
     EXPECT_EQ(truncToInt(-0.9), 0);
     EXPECT_EQ(truncToInt(2147483647.5), 2147483647);
 }
+
+} // namespace lumetra

@@ -8,6 +8,7 @@
 #include "recording_surface.h"
 #include "settings/record/saver_settings.h"
 
+namespace lumetra {
 namespace {
 class ObjectChoice : public ::testing::Test {
 protected:
@@ -92,3 +93,5 @@ TEST_F(ObjectChoice, ASingleZoomSpeedIsStillFoundByDrawing)
     }
     EXPECT_NEAR(static_cast<double>(draws) / runs, 4.0, 0.3);
 }
+
+} // namespace lumetra

@@ -6,6 +6,7 @@
 #include "engine/shape_renderer.h"
 #include "settings/record/saver_settings.h"
 
+namespace lumetra {
 namespace {
 std::string join(std::initializer_list<long long> numbers, const char* name)
 {
@@ -72,3 +73,5 @@ void resetEngineState()
     seedRandom(1);
     buildAngleTables();
 }
+
+} // namespace lumetra

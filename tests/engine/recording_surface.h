@@ -6,6 +6,8 @@
 
 #include "engine/platform.h"
 
+namespace lumetra {
+
 struct RecordingSurface : Surface {
     std::vector<std::string> calls;
 
@@ -37,3 +39,5 @@ std::vector<std::string> callsStartingWith(const std::vector<std::string>& calls
 
 // Puts the engine's process-wide state back to how a new process finds it.
 void resetEngineState();
+
+} // namespace lumetra

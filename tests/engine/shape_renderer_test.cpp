@@ -9,6 +9,7 @@
 #include "recording_surface.h"
 #include "settings/record/saver_settings.h"
 
+namespace lumetra {
 namespace {
 using Calls = std::vector<std::string>;
 
@@ -161,3 +162,5 @@ TEST_F(ShapeRenderer, OutlineModeLeavesTheTrailSlotsAlone)
     for (const VertexPoint& p : previousVertices)
         EXPECT_TRUE(p.x == 0 && p.y == 0);
 }
+
+} // namespace lumetra

@@ -10,6 +10,7 @@
 #include "recording_surface.h"
 #include "settings/record/saver_settings.h"
 
+namespace lumetra {
 namespace {
 class ZoomPlanner : public ::testing::Test {
 protected:
@@ -154,3 +155,5 @@ TEST_F(ZoomPlanner, CorruptRadiiNeverTrap)
         }
     }
 }
+
+} // namespace lumetra

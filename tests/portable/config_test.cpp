@@ -14,6 +14,7 @@
 
 #include "tool_fixture.h"
 
+namespace lumetra {
 namespace {
 namespace fs = std::filesystem;
 
@@ -288,3 +289,5 @@ TEST_F(ConfigCommand, SettingsOptionNamesTheFileAndAFailedSaveIsReported)
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("could not save"), std::string::npos) << result.err;
 }
+
+} // namespace lumetra

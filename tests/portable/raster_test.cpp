@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+namespace lumetra {
 namespace {
 
 constexpr ColourRef White = 0xFFFFFF;
@@ -792,3 +793,5 @@ TEST(PngWriter, ReportsWhatItCannotWrite)
 }
 
 } // namespace
+
+} // namespace lumetra

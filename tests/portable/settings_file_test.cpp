@@ -26,6 +26,7 @@
 #include "settings/store/settings_store.h"
 #include "store_backend.h"
 
+namespace lumetra {
 namespace {
 namespace fs = std::filesystem;
 
@@ -567,3 +568,5 @@ TEST(SettingsFilePath, FollowsTheConfigFolderRules)
     put("XDG_CONFIG_HOME", oldConfigHome ? oldConfigHome->c_str() : nullptr);
     put("HOME", oldHome ? oldHome->c_str() : nullptr);
 }
+
+} // namespace lumetra

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+namespace lumetra {
 namespace fs = std::filesystem;
 
 std::string readFile(const fs::path& path)
@@ -51,3 +52,5 @@ ToolResult ToolFixture::run(const std::vector<std::string>& args)
     result.err = readFile(dir / "stderr");
     return result;
 }
+
+} // namespace lumetra

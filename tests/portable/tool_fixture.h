@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumetra {
+
 struct ToolResult {
     int status = -1;
     std::string out;
@@ -26,3 +28,5 @@ protected:
 
     std::filesystem::path dir;
 };
+
+} // namespace lumetra

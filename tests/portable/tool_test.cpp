@@ -10,6 +10,7 @@
 
 #include "tool_fixture.h"
 
+namespace lumetra {
 namespace {
 namespace fs = std::filesystem;
 
@@ -215,3 +216,5 @@ TEST_F(ToolTest, TheUsersSettingsFileIsLoadedUnlessToldOtherwise)
     EXPECT_NE(missing.out.find("images-per-sec 50"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "absent.reg"));
 }
+
+} // namespace lumetra

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 namespace {
-FileCallSeam seam;
+lumetra::FileCallSeam seam;
 bool armed = false;
 bool failNextWrite = false;
 
@@ -36,20 +36,21 @@ bool enter(const char* name)
     if (index != seam.chosenCall)
         return true;
     switch (seam.action) {
-    case SeamAction::KillBefore:
+    case lumetra::SeamAction::KillBefore:
         ::kill(::getpid(), SIGKILL);
         return true;
-    case SeamAction::Fail:
+    case lumetra::SeamAction::Fail:
         errno = seam.error;
         return false;
-    case SeamAction::ShortWrite:
-    case SeamAction::PassThrough:
+    case lumetra::SeamAction::ShortWrite:
+    case lumetra::SeamAction::PassThrough:
         return true;
     }
     return true;
 }
 } // namespace
 
+namespace lumetra {
 FileCallSeam& fileCallSeam() { return seam; }
 
 void armFileCallSeam(SeamAction action, int chosenCall, int error, bool recording)
@@ -64,6 +65,7 @@ void armFileCallSeam(SeamAction action, int chosenCall, int error, bool recordin
 }
 
 void disarmFileCallSeam() { armed = false; }
+} // namespace lumetra
 
 extern "C" {
 int open(const char* path, int flags, ...)
@@ -87,7 +89,7 @@ ssize_t write(int fd, const void* bytes, size_t count)
     const int index = seam.callCount;
     if (!enter("write"))
         return -1;
-    if (armed && seam.action == SeamAction::ShortWrite && index == seam.chosenCall && count > 1) {
+    if (armed && seam.action == lumetra::SeamAction::ShortWrite && index == seam.chosenCall && count > 1) {
         failNextWrite = true;
         return real(fd, bytes, count / 2);
     }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace lumetra {
+
 enum class SeamAction {
     PassThrough,
     KillBefore,  // SIGKILL just before the chosen call
@@ -30,3 +32,5 @@ struct FileCallSeam {
 FileCallSeam& fileCallSeam();
 void armFileCallSeam(SeamAction action, int chosenCall, int error, bool recording = false);
 void disarmFileCallSeam();
+
+} // namespace lumetra

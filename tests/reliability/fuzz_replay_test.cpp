@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumetra {
+
 extern "C" int fuzzSettingsFile(const std::uint8_t* data, std::size_t size);
 extern "C" int fuzzToolOptions(const std::uint8_t* data, std::size_t size);
 extern "C" int fuzzCommandLine(const std::uint8_t* data, std::size_t size);
@@ -59,3 +61,5 @@ TEST(FuzzReplay, EmptyInputs)
     EXPECT_EQ(0, fuzzCommandLine(nullptr, 0));
     EXPECT_EQ(0, fuzzEngineRun(nullptr, 0));
 }
+
+} // namespace lumetra

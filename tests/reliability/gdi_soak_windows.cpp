@@ -30,6 +30,7 @@
 #include "settings/record/saver_settings.h"
 #include "windows/saver_library.h"
 
+namespace lumetra {
 namespace {
 // ---- the counting wrappers ---------------------------------------------------
 
@@ -212,8 +213,11 @@ void pump()
 }
 } // namespace
 
+} // namespace lumetra
+
 int main(int argc, char** argv)
 {
+    using namespace lumetra;
     const long cycles = argc > 1 ? std::atol(argv[1]) : 300;
     const bool connectDots = argc > 2 && std::atoi(argv[2]) == 1;
     constexpr long warmUpCycles = 10;

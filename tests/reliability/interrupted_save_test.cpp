@@ -27,6 +27,7 @@
 #include "settings/record/saver_settings.h"
 #include "settings/store/settings_store.h"
 
+namespace lumetra {
 namespace {
 namespace fs = std::filesystem;
 
@@ -299,3 +300,5 @@ TEST(InterruptedSaveOnDisk, ReadOnlyDiskKeepsTheOldFile)
     expectPassedOrSkip(status);
 }
 } // namespace
+
+} // namespace lumetra

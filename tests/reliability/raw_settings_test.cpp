@@ -11,6 +11,7 @@
 #include "engine/animation_state.h"
 #include "tests/support/saver_run.h"
 
+namespace lumetra {
 namespace {
 struct Stored {
     StoredValue value;
@@ -128,3 +129,5 @@ TEST(RawStoredValues, TheLargestCirclesAreDrawnForReal)
     }
 }
 } // namespace
+
+} // namespace lumetra

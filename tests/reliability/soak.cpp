@@ -76,6 +76,7 @@ void operator delete(void* block, std::size_t) noexcept { uncounted(block); }
 void operator delete[](void* block, std::size_t) noexcept { uncounted(block); }
 #endif
 
+namespace lumetra {
 namespace {
 // Bytes of the heap in use by the program.
 std::uint64_t liveHeapBytes()
@@ -143,9 +144,11 @@ bool readCount(const char* text, std::uint64_t& value)
     return errno == 0 && end != text && *end == '\0';
 }
 } // namespace
+} // namespace lumetra
 
 int main(int argc, char** argv)
 {
+    using namespace lumetra;
     std::uint64_t cycles = 100000, seed = 20261222, largestSide = 96;
     for (int i = 1; i < argc; ++i) {
         std::uint64_t* target = !std::strcmp(argv[i], "--cycles")         ? &cycles

@@ -15,6 +15,7 @@
 #include "settings/dialog/configuration_dialog.h"
 #include "settings/record/saver_settings.h"
 
+namespace lumetra {
 namespace {
 struct ShownWarning {
     std::string text;
@@ -492,3 +493,5 @@ TEST(BoxText, ReadsAsTheDialogManagerReadsANumber)
         }
     }
 }
+
+} // namespace lumetra

@@ -1,5 +1,6 @@
 #include "fake_settings_key.h"
 
+namespace lumetra {
 namespace {
 std::string lowerCase(const char* name)
 {
@@ -83,3 +84,5 @@ const FakeStoredValue* FakeSettingsKey::find(const char* name) const
     auto found = values.find(lowerCase(name));
     return found == values.end() ? nullptr : &found->second;
 }
+
+} // namespace lumetra

@@ -9,6 +9,8 @@
 
 #include "settings/store/settings_store.h"
 
+namespace lumetra {
+
 struct FakeStoredValue {
     std::string name;       // as it was first written
     bool isNumber = true;   // false: a string, which no read takes as a number
@@ -42,3 +44,5 @@ private:
     bool isOpen = false;
     std::map<std::string, FakeStoredValue> values; // by lower-case name
 };
+
+} // namespace lumetra

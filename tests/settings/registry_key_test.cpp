@@ -11,6 +11,7 @@
 #include "windows/registry_key.h"
 #include "store_backend.h"
 
+namespace lumetra {
 namespace {
 // Everything the tests make lives under this key; it goes before and after
 // each test.
@@ -105,3 +106,5 @@ TEST(RegistryKeyValues, OnlyAFourByteDwordIsANumber)
     EXPECT_EQ(0x12345678u, number);
     key.close();
 }
+
+} // namespace lumetra

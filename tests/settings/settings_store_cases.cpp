@@ -4,6 +4,7 @@
 
 #include "store_backend.h"
 
+namespace lumetra {
 namespace {
 // A record with no field at its initial value, to show which fields a load
 // touches.
@@ -237,3 +238,5 @@ TEST_P(SettingsStoreCases, EverySettingSurvivesASaveAndALoad)
     loadSettings(key());
     expectSettings(typed, saverSettings);
 }
+
+} // namespace lumetra

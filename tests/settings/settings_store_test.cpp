@@ -6,6 +6,7 @@
 #include "fake_settings_key.h"
 #include "store_backend.h"
 
+namespace lumetra {
 namespace {
 struct FakeBackend : StoreBackend {
     FakeSettingsKey fake;
@@ -109,3 +110,5 @@ TEST_F(StoreTransactions, KeyThatCannotBeOpenedLeavesTheRecord)
     EXPECT_EQ(1, saverSettings.joinTheDots);
     EXPECT_EQ(0.08, saverSettings.radiusFactor);
 }
+
+} // namespace lumetra

@@ -19,6 +19,8 @@
 #include "settings/record/saver_settings.h"
 #include "settings/store/settings_store.h"
 
+namespace lumetra {
+
 // One place that holds the settings key, with ways to set it up and look at
 // it that go around the key under test, as another program (regedit, a text
 // editor) would. Destroying it removes whatever the test left there.
@@ -63,3 +65,5 @@ protected:
 
     std::unique_ptr<StoreBackend> backend;
 };
+
+} // namespace lumetra

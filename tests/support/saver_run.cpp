@@ -6,6 +6,8 @@
 #include "engine/cycle_driver.h"
 #include "engine/shape_renderer.h"
 
+namespace lumetra {
+
 bool StoredNumbersKey::readNumber(const char* name, std::uint32_t& number)
 {
     StoredValue value{};
@@ -62,3 +64,5 @@ void SaverRun::resize(int clientWidth, int clientHeight)
 }
 
 void SaverRun::close() { onClose(host); }
+
+} // namespace lumetra

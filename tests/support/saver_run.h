@@ -10,6 +10,8 @@
 #include "settings/record/saver_settings.h"
 #include "settings/store/settings_store.h"
 
+namespace lumetra {
+
 // What the key holds: each of the eight values present with any 32-bit
 // number, or missing.
 struct StoredNumbers {
@@ -86,3 +88,5 @@ struct SaverRun {
     // The close message.
     void close();
 };
+
+} // namespace lumetra

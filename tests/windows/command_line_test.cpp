@@ -6,6 +6,7 @@
 
 #include "windows/command_line.h"
 
+namespace lumetra {
 namespace {
 
 struct Case {
@@ -114,3 +115,5 @@ INSTANTIATE_TEST_SUITE_P(Garbage, CommandLine, testing::Values(
     Case{std::string("\0/s", 3), RunKind::Invalid}));
 
 } // namespace
+
+} // namespace lumetra

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+namespace lumetra {
 namespace {
 const char* const dialogCaption = "Lumetra Setup - Version 1.10a";
 const char* const keyPath = "software\\vorlint\\zelqa\\Settings";
@@ -838,8 +839,11 @@ const Case cases[] = {
 };
 } // namespace
 
+} // namespace lumetra
+
 int main(int argc, char** argv)
 {
+    using namespace lumetra;
     if (argc != 3) {
         std::printf("usage: dialog_driver Lumetra.scr CASE\n");
         return 2;

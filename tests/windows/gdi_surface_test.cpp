@@ -12,6 +12,7 @@
 #include "settings/record/saver_settings.h"
 #include "windows/gdi_surface.h"
 
+namespace lumetra {
 namespace {
 
 constexpr int bitmapWidth = 320, bitmapHeight = 240;
@@ -139,3 +140,5 @@ TEST_F(MemoryBitmap, EveryTickDeletesItsPenOverManyCycles)
 }
 
 } // namespace
+
+} // namespace lumetra

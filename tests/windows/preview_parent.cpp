@@ -21,6 +21,7 @@
 
 #include "windows/saver_library.h"
 
+namespace lumetra {
 namespace {
 constexpr int parentLeft = 120, parentTop = 90, parentWidth = 400, parentHeight = 300;
 constexpr int areaLeft = 60, areaTop = 50, areaWidth = 240, areaHeight = 180;
@@ -51,8 +52,11 @@ void pumpFor(DWORD ms)
 }
 } // namespace
 
+} // namespace lumetra
+
 int main(int argc, char** argv)
 {
+    using namespace lumetra;
     const bool inProcess = argc == 3 && !std::strcmp(argv[2], "--in-process");
     if (argc != 2 && !inProcess) {
         std::fprintf(stderr, "usage: preview_parent TRIGGER_FILE [--in-process]\n");

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+namespace lumetra {
 namespace {
 
 constexpr WORD englishUk = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_UK);
@@ -129,8 +130,11 @@ BOOL CALLBACK eachType(HMODULE module, LPSTR type, LONG_PTR)
 
 } // namespace
 
+} // namespace lumetra
+
 int main(int argc, char** argv)
 {
+    using namespace lumetra;
     if (argc != 2) {
         std::fprintf(stderr, "usage: resource_check Lumetra.scr\n");
         return 2;

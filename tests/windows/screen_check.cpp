@@ -18,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+namespace lumetra {
 namespace {
 
 struct Image {
@@ -75,8 +76,11 @@ bool parseList(const char* text, int* values, int count)
 
 } // namespace
 
+} // namespace lumetra
+
 int main(int argc, char** argv)
 {
+    using namespace lumetra;
     if (argc < 7) {
         std::fprintf(stderr, "usage: screen_check IMAGE.ppm LEFT TOP WIDTH HEIGHT FLOOR [options]\n");
         return 2;

@@ -6,6 +6,7 @@
 
 #include "portable/x11/live_host.h"
 
+namespace lumetra {
 namespace {
 constexpr std::int64_t ms = 1000000;
 
@@ -130,3 +131,5 @@ TEST(LiveHostTest, StoppedTimerSchedulesNothing)
     EXPECT_FALSE(tickDue(host, 1000 * ms));
     EXPECT_EQ(nextWakeNs(host), -1);
 }
+
+} // namespace lumetra

@@ -23,6 +23,7 @@
 #include "settings/record/saver_settings.h"
 #include "x11_session.h"
 
+namespace lumetra {
 namespace {
 namespace fs = std::filesystem;
 
@@ -578,3 +579,5 @@ TEST_F(LiveSaverTest, EveryArgumentOfTheSettingsDescriptionIsTaken)
     EXPECT_EQ(status, 2);
     EXPECT_NE(err.find("no such window"), std::string::npos) << err;
 }
+
+} // namespace lumetra

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+namespace lumetra {
 namespace fs = std::filesystem;
 
 Picture readPng(const fs::path& path)
@@ -207,3 +208,5 @@ std::string waitForLine(const fs::path& path, const std::function<bool(const std
 }
 
 void sleepSeconds(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+} // namespace lumetra

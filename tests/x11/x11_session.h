@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace lumetra {
+
 struct Picture {
     int width = 0;
     int height = 0;
@@ -63,3 +65,5 @@ std::string waitForLine(const std::filesystem::path& path, const std::function<b
 std::vector<std::string> linesOf(const std::filesystem::path& path);
 std::string fileText(const std::filesystem::path& path);
 void sleepSeconds(double seconds);
+
+} // namespace lumetra
