@@ -96,7 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& path = scratchFile();
     writeFile(path, bytes);
     SettingsFileKey key(path);
-    saverSettings = SaverSettings{};
     loadSettings(key);
     if (key.openExisting()) {
         for (int i = 0; i < storedValueCount; ++i) {
@@ -131,7 +130,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(encodeRegistryText(changed) == after);
 
     // And the saver's next load reads the saved number.
-    saverSettings = SaverSettings{};
     FUZZ_CHECK(key.openExisting());
     std::uint32_t read = 0;
     FUZZ_CHECK(key.readNumber(storedValueName(saved), read) && read == number);

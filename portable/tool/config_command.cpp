@@ -10,47 +10,12 @@
 #include "portable/settings_file/settings_file.h"
 #include "portable/tool/tool_options.h"
 #include "settings/dialog/configuration_dialog.h"
+#include "settings/dialog/memory_controls.h"
 #include "settings/record/saver_settings.h"
 
 namespace lumetra {
 namespace {
 constexpr int usageError = 2;
-
-// The dialog's controls held in memory. A number box reports a new text at
-// once, as an edit box does, so that its check runs on it.
-class ToolControls : public DialogControls {
-public:
-    explicit ToolControls(SettingsKey& key) : key(key) {}
-
-    void setChecked(int id, bool checked) override { checks[id] = checked; }
-    bool isChecked(int id) override { return checks[id]; }
-    bool readNumber(int id, std::int32_t& number) override { return numberFromBoxText(texts[id], number); }
-    void writeNumber(int id, std::uint32_t number) override { setText(id, std::to_string(number)); }
-    void showWarning(const char* text, const char* caption) override { warnings.push_back({text, caption}); }
-
-    void setText(int id, const std::string& text)
-    {
-        texts[id] = text;
-        // The checks put a number back at most once; the limit only keeps a
-        // fault there from running away.
-        if (nesting >= 4)
-            return;
-        ++nesting;
-        configurationDialogCommand(*this, key, id);
-        --nesting;
-    }
-
-    struct Warning {
-        std::string text, caption;
-    };
-    std::map<int, bool> checks;
-    std::map<int, std::string> texts;
-    std::vector<Warning> warnings;
-
-private:
-    SettingsKey& key;
-    int nesting = 0;
-};
 
 // The settings file, noting whether any save failed, which the dialog itself
 // never says but a command line should.
@@ -112,7 +77,7 @@ bool parseNames(const char* option, const std::string& text, const BitName* name
     return true;
 }
 
-void setBoxes(ToolControls& controls, const DialogBox* boxes, int count, std::uint32_t bits)
+void setBoxes(MemoryControls& controls, const DialogBox* boxes, int count, std::uint32_t bits)
 {
     for (int i = 0; i < count; ++i)
         controls.setChecked(boxes[i].id, (bits & boxes[i].value) != 0);
@@ -204,7 +169,7 @@ void printLine(const char* group, const std::string& control, const std::string&
     std::printf("%-16s %-28s %s\n", group, control.c_str(), option.c_str());
 }
 
-void printBoxes(ToolControls& controls, const char* group, const DialogBox* boxes, int count, const int* order,
+void printBoxes(MemoryControls& controls, const char* group, const DialogBox* boxes, int count, const int* order,
                 const char* option, const BitName* names, int nameCount)
 {
     for (int i = 0; i < count; ++i) {
@@ -219,7 +184,7 @@ void printBoxes(ToolControls& controls, const char* group, const DialogBox* boxe
 }
 
 // Every control that shows a setting, in the dialog's tab order.
-void printDialog(ToolControls& controls, const std::string& path)
+void printDialog(MemoryControls& controls, const std::string& path)
 {
     std::printf("%-16s %s\n", "Settings file", path.c_str());
     const char* const numberOptions[3] = {"--images-per-sec", "--object-size", "--end-delay"};
@@ -246,7 +211,7 @@ void printDialog(ToolControls& controls, const std::string& path)
     printBoxes(controls, "Zoom Options", zoomBoxes, 9, zoomOrder, "--zoom", zoomNames, 9);
 }
 
-void printWarning(const char* prefix, const ToolControls::Warning& warning)
+void printWarning(const char* prefix, const MemoryControls::Warning& warning)
 {
     // As the message box shows it: the caption, then the text.
     std::fprintf(stderr, "lumetra: %s%s: %s\n", prefix, warning.caption.c_str(), warning.text.c_str());
@@ -315,12 +280,14 @@ int configCommand(const ConfigOptions& options)
     }
     SettingsFileKey file(path);
     WatchedKey key(file);
-    ToolControls controls(key);
+    MemoryControls controls;
+    ConfigurationDialog dialog(controls, key);
+    controls.connect(dialog);
 
     // A stored delay that its box refuses warns as the dialog opens, and the
     // box then shows 1; that is no fault of this command line.
-    startConfigurationDialog(controls, key);
-    for (const ToolControls::Warning& warning : controls.warnings)
+    dialog.open();
+    for (const MemoryControls::Warning& warning : controls.warnings)
         printWarning("as the dialog opens: ", warning);
     controls.warnings.clear();
 
@@ -330,9 +297,9 @@ int configCommand(const ConfigOptions& options)
     }
 
     if (options.selectAll)
-        configurationDialogCommand(controls, key, ControlSelectAll);
+        dialog.command(ControlSelectAll);
     if (options.selectNone)
-        configurationDialogCommand(controls, key, ControlSelectNone);
+        dialog.command(ControlSelectNone);
     if (changes.colourButton) {
         for (const DialogBox& button : colourBoxes)
             controls.setChecked(button.id, button.id == *changes.colourButton);
@@ -361,7 +328,7 @@ int configCommand(const ConfigOptions& options)
             continue;
         controls.setText(number.id, *number.text);
         const std::string prefix = std::string(number.option) + " " + *number.text + ": ";
-        for (const ToolControls::Warning& warning : controls.warnings)
+        for (const MemoryControls::Warning& warning : controls.warnings)
             printWarning(prefix.c_str(), warning);
         refused = refused || !controls.warnings.empty();
         controls.warnings.clear();
@@ -371,7 +338,7 @@ int configCommand(const ConfigOptions& options)
         return usageError;
     }
 
-    configurationDialogCommand(controls, key, ControlOk);
+    dialog.command(ControlOk);
     if (key.failed) {
         std::fprintf(stderr, "lumetra: %s: could not save every setting\n", path.c_str());
         return 1;

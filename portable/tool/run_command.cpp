@@ -192,12 +192,13 @@ int runCommand(const RunOptions& options, const LiveOptions& live)
     // The settings as render and trace take them: the settings file, then
     // the options over them, then the toggles of XScreenSaver's settings.
     std::string path;
-    if (!loadToolSettings(options, path, error)) {
+    SaverSettings settings;
+    if (!loadToolSettings(options, settings, path, error)) {
         std::fprintf(stderr, "lumetra: %s\n", error.c_str());
         return 1;
     }
-    applySettingsOptions(options, saverSettings);
-    applyBitChanges(changes, saverSettings);
+    applySettingsOptions(options, settings);
+    applyBitChanges(changes, settings);
 
     if (options.seed) {
         run.seed = *options.seed;
@@ -208,7 +209,7 @@ int runCommand(const RunOptions& options, const LiveOptions& live)
         run.seed = static_cast<std::uint32_t>(std::time(nullptr));
         run.announceSeed = run.mode == LiveMode::Window || run.mode == LiveMode::FullScreen;
     }
-    return runLiveSaver(run);
+    return runLiveSaver(run, settings);
 }
 
 } // namespace lumetra

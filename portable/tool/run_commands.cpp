@@ -13,14 +13,14 @@
 namespace lumetra {
 namespace {
 // The settings as the saver would load them, then the options over them.
-bool prepareSettings(const RunOptions& options)
+bool prepareSettings(const RunOptions& options, SaverSettings& settings)
 {
     std::string path, error;
-    if (!loadToolSettings(options, path, error)) {
+    if (!loadToolSettings(options, settings, path, error)) {
         std::fprintf(stderr, "lumetra: %s\n", error.c_str());
         return false;
     }
-    applySettingsOptions(options, saverSettings);
+    applySettingsOptions(options, settings);
     return true;
 }
 
@@ -38,10 +38,11 @@ std::uint32_t seedFor(const RunOptions& options)
 
 int renderCommand(const RunOptions& options, const std::string& outPath)
 {
-    if (!prepareSettings(options))
+    SaverSettings settings;
+    if (!prepareSettings(options, settings))
         return 1;
     SoftwareSurface window(options.width, options.height);
-    VirtualClockHost host;
+    VirtualClockHost host(settings);
 
     // With --cycles the picture is the finished figure: the window as it stood
     // just before the last cycle's end-of-cycle clear. It is written there and
@@ -77,10 +78,11 @@ int renderCommand(const RunOptions& options, const std::string& outPath)
 
 int traceCommand(const RunOptions& options)
 {
-    if (!prepareSettings(options))
+    SaverSettings settings;
+    if (!prepareSettings(options, settings))
         return 1;
     TraceSurface window(stdout);
-    VirtualClockHost host;
+    VirtualClockHost host(settings);
     host.onEvent = [&](const std::string& event) { window.event(event); };
 
     startVirtualRun(host, window, options.width, options.height, seedFor(options));
@@ -102,11 +104,11 @@ int traceCommand(const RunOptions& options)
 int settingsCommand(const RunOptions& options)
 {
     std::string path, error;
-    if (!loadToolSettings(options, path, error)) {
+    SaverSettings s;
+    if (!loadToolSettings(options, s, path, error)) {
         std::fprintf(stderr, "lumetra: %s\n", error.c_str());
         return 1;
     }
-    const SaverSettings& s = saverSettings;
     std::printf("settings-file %s\n", path.c_str());
     std::printf("images-per-sec %u\n", imagesPerSecFromStepInterval(s.stepInterval));
     std::printf("object-size %u\n", percentFromRadiusFactor(s.radiusFactor));

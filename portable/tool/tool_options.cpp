@@ -277,7 +277,7 @@ void applySettingsOptions(const RunOptions& options, SaverSettings& settings)
             applyMissingNumber(settings, value);
     }
     if (options.imagesPerSec)
-        settings.stepInterval = 1000u / *options.imagesPerSec;
+        settings.stepInterval = stepIntervalFromImagesPerSec(*options.imagesPerSec);
     if (options.objectSizePercent)
         settings.radiusFactor = radiusFactorFromPercent(*options.objectSizePercent);
     if (options.endDelay)

@@ -5,8 +5,9 @@
 
 namespace lumetra {
 
-bool loadToolSettings(const RunOptions& options, std::string& path, std::string& error)
+bool loadToolSettings(const RunOptions& options, SaverSettings& settings, std::string& path, std::string& error)
 {
+    settings = SaverSettings{};
     if (options.defaults) {
         path = "(none: --defaults)";
         return true;
@@ -22,7 +23,7 @@ bool loadToolSettings(const RunOptions& options, std::string& path, std::string&
         path = lookup.path;
     }
     SettingsFileKey key(path);
-    loadSettings(key);
+    settings = loadSettings(key);
     return true;
 }
 

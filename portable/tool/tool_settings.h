@@ -5,12 +5,13 @@
 #include <string>
 
 #include "portable/tool/tool_options.h"
+#include "settings/record/saver_settings.h"
 
 namespace lumetra {
 
-// Loads into saverSettings. Returns false only when no settings file can be
-// named at all (no --settings, and neither XDG_CONFIG_HOME nor HOME is set);
-// a missing or unreadable file is a missing key and gives the defaults.
-bool loadToolSettings(const RunOptions& options, std::string& path, std::string& error);
+// Loads into settings. Returns false only when no settings file can be named
+// at all (no --settings, and neither XDG_CONFIG_HOME nor HOME is set); a
+// missing or unreadable file is a missing key and gives the defaults.
+bool loadToolSettings(const RunOptions& options, SaverSettings& settings, std::string& path, std::string& error);
 
 } // namespace lumetra

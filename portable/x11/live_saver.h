@@ -6,6 +6,7 @@
 #include <string>
 
 #include "portable/x11/live_target.h"
+#include "settings/record/saver_settings.h"
 
 namespace lumetra {
 
@@ -32,9 +33,9 @@ constexpr int liveRunEnded = 0;      // dismissed, closed, signalled or done
 constexpr int liveRunFailed = 1;     // lost display, screenshot not written
 constexpr int liveStartRefused = 2;  // no display, no such window, unusable visual
 
-// Runs the saver with the settings already in saverSettings until it is
-// dismissed, closed or signalled, and returns the exit status. Every failure
-// has its message on stderr.
-int runLiveSaver(const LiveRun& run);
+// Runs the saver with these settings until it is dismissed, closed or
+// signalled, and returns the exit status. Every failure has its message on
+// stderr.
+int runLiveSaver(const LiveRun& run, const SaverSettings& settings);
 
 } // namespace lumetra

@@ -168,7 +168,7 @@ bool parseRunKey(const std::string& word, WholeRun& run, std::string& error)
     } else if (key == "rate") {
         good = parseInteger(value, 1, 1000, number);
         if (good)
-            s.stepInterval = 1000u / static_cast<std::uint32_t>(number);
+            s.stepInterval = stepIntervalFromImagesPerSec(static_cast<std::uint32_t>(number));
     } else if (key == "shapes") {
         good = parseBits(value, shapeNames, 8, ShapeAll, s.objectShape);
     } else if (key == "rotations") {

@@ -190,8 +190,7 @@ bool keepsEveryOtherLine(const std::string& before, const std::string& after, co
 
 class SettingsFile : public ::testing::Test {
 protected:
-    void SetUp() override { saverSettings = SaverSettings{}; }
-    void TearDown() override { saverSettings = SaverSettings{}; }
+    SaverSettings settings; // the record that the loads and saves work on
 
     TemporaryFolder folder;
     fs::path file = folder.path / "lumetra" / "settings.reg";
@@ -212,17 +211,17 @@ INSTANTIATE_TEST_SUITE_P(File, SettingsStoreCases,
 
 TEST_F(SettingsFile, LoadWithoutAFileCreatesNothing)
 {
-    loadSettings(key);
-    expectSettings(SaverSettings{}, saverSettings);
+    settings = loadSettings(key, settings);
+    expectSettings(SaverSettings{}, settings);
     EXPECT_FALSE(fs::exists(file.parent_path()));
 }
 
 TEST_F(SettingsFile, NewFileIsPlainAsciiInTheEditorsForm)
 {
-    saverSettings.endDelay = 0;
-    saverSettings.stepInterval = 20;
-    saveEndDelay(key);
-    saveImagesPerSec(key);
+    settings.endDelay = 0;
+    settings.stepInterval = 20;
+    saveEndDelay(key, settings);
+    saveImagesPerSec(key, settings);
     EXPECT_EQ("REGEDIT4\r\n"
               "\r\n" +
                   section +
@@ -292,8 +291,8 @@ TEST_F(SettingsFile, SaveChangesOneValueAndKeepsTheRest)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         writeBytes(file, row.before);
-        saverSettings.endDelay = 7;
-        saveEndDelay(key);
+        settings.endDelay = 7;
+        saveEndDelay(key, settings);
         EXPECT_EQ(row.after, readBytes(file));
     }
 }
@@ -386,9 +385,9 @@ TEST_F(SettingsFile, BadFilesLoadWhatTheyCanAndSavesKeepThem)
             applyStoredNumber(expected, value, number);
 
         writeBytes(file, row.bytes);
-        saverSettings = SaverSettings{};
-        loadSettings(key);
-        expectSettings(expected, saverSettings);
+        settings = SaverSettings{};
+        settings = loadSettings(key, settings);
+        expectSettings(expected, settings);
 
         // A save of one value keeps every other line, and what they held
         // loads again beside it.
@@ -399,9 +398,9 @@ TEST_F(SettingsFile, BadFilesLoadWhatTheyCanAndSavesKeepThem)
         for (const auto& [value, number] : row.liveOnceSaved)
             applyStoredNumber(expected, value, number);
         expected.zoomOption = 0x244;
-        saverSettings = SaverSettings{};
-        loadSettings(key);
-        expectSettings(expected, saverSettings);
+        settings = SaverSettings{};
+        settings = loadSettings(key, settings);
+        expectSettings(expected, settings);
     }
 }
 
@@ -433,11 +432,11 @@ TEST_F(SettingsFile, NoRegularFileInItsPlace)
         std::error_code ignored;
         fs::remove_all(file.parent_path(), ignored);
         row.make(file);
-        saverSettings.joinTheDots = 1;
-        loadSettings(key);
-        EXPECT_EQ(1, saverSettings.joinTheDots); // the key did not open
-        saverSettings.endDelay = 7;
-        saveEndDelay(key);
+        settings.joinTheDots = 1;
+        settings = loadSettings(key, settings);
+        EXPECT_EQ(1, settings.joinTheDots); // the key did not open
+        settings.endDelay = 7;
+        saveEndDelay(key, settings);
         EXPECT_TRUE(row.unchanged(file));
     }
 }
@@ -454,8 +453,8 @@ TEST_F(SettingsFile, ReadOnlyFolderKeepsTheOldFile)
                                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
 
     auto save = [this] {
-        saverSettings.endDelay = 7;
-        saveEndDelay(key);
+        settings.endDelay = 7;
+        saveEndDelay(key, settings);
     };
     ::testing::internal::CaptureStderr();
     ::testing::internal::CaptureStdout();
@@ -495,8 +494,8 @@ TEST_F(SettingsFile, FullDiskKeepsTheOldFile)
     small.rlim_cur = 64;
     auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
-    saverSettings.endDelay = 7;
-    saveEndDelay(key);
+    settings.endDelay = 7;
+    saveEndDelay(key, settings);
     ::setrlimit(RLIMIT_FSIZE, &old);
     ::signal(SIGXFSZ, oldSignal);
 
@@ -511,8 +510,8 @@ TEST_F(SettingsFile, SaveThroughALinkKeepsTheLink)
     writeBytes(real, "REGEDIT4\n\n" + section + "\n\"EndDelay\"=dword:00000005\n");
     fs::create_directories(file.parent_path());
     fs::create_symlink(real, file);
-    saverSettings.endDelay = 7;
-    saveEndDelay(key);
+    settings.endDelay = 7;
+    saveEndDelay(key, settings);
     EXPECT_TRUE(fs::is_symlink(file));
     EXPECT_EQ("REGEDIT4\n\n" + section + "\n\"EndDelay\"=dword:00000007\n", readBytes(real));
 }

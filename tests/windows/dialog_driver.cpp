@@ -755,7 +755,8 @@ void caseCancel()
     expectKey("after Cancel", someSettings);
 }
 
-// Written by other means: the size opens as the default, the delay warns at once.
+// Written by other means: the size opens as the default, a delay beyond the
+// box (above 60 or negative) warns at once.
 void caseStoredBeyondTheBoxes()
 {
     clearKey();
@@ -772,16 +773,15 @@ void caseStoredBeyondTheBoxes()
     expectKey("after OK", {{"RadiusFactor", 8}, {"ImagesPerSec", 50}, {"EndDelay", 1}, {"ObjectShape", 2},
                            {"ObjectRotation", 2}, {"ZoomOption", 0}, {"JoinTheDots", 0}, {"ColourOption", 30}});
 
-    // A negative delay shows as a number beyond a signed one, which the box
-    // does not read as a number: the default delay, silently.
+    // A negative delay is beyond the box like one above 60: the warning at
+    // once, and 1 (not a ten-digit number in the box).
     clearKey();
     storeValues({{"EndDelay", 0xFFFFFFFBu}});
     Saver negative;
     if (!startDialog(negative, "/c"))
         return endIfLeft(negative);
-    Sleep(300);
-    expectNoWarning(negative, "for a stored delay of -5");
-    expectText(negative, 1043, "4294967291");
+    expectWarningAndDismiss(negative, delayWarning, "Completion Delay");
+    expectText(negative, 1043, "1");
     click(negative, 1);
     expectEnd(negative, 1);
     Values values;

@@ -17,7 +17,7 @@
 #include <utility>
 
 
-#include "engine/cycle_driver.h"
+#include "engine/saver_engine.h"
 #include "portable/host/virtual_clock_host.h"
 #include "portable/raster/software_surface.h"
 #include "settings/record/saver_settings.h"
@@ -347,18 +347,18 @@ TEST_F(LiveSaverTest, ResizeMidCycleGivesTheSizeMessageAndAFullRedraw)
 
     // The same events without a window: the ticks before, the size message
     // and the clear of the whole window, the ticks after.
-    saverSettings = SaverSettings{};
-    saverSettings.stepInterval = 10;
+    SaverSettings settings;
+    settings.stepInterval = 10;
     SoftwareSurface surface(400, 300);
-    VirtualClockHost host;
+    VirtualClockHost host(settings);
     startVirtualRun(host, surface, 400, 300, 11);
     for (unsigned long tick = 0; tick < ticksBefore; ++tick)
         runVirtualTick(host, surface);
     surface.resize(300, 220);
     host.clientWidth = 300;
     host.clientHeight = 220;
-    onSize(300, 220);
-    onEraseBackground(surface, 300, 220);
+    host.engine.onSize(300, 220);
+    SaverEngine::onEraseBackground(surface, 300, 220);
     for (unsigned long tick = ticksBefore; tick < 300; ++tick)
         runVirtualTick(host, surface);
 
