@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <ctime>
 
@@ -92,21 +91,6 @@ bool finishLiveRun(const RunOptions& options, const LiveOptions& live, LiveRun& 
     }
     run.width = options.width;
     run.height = options.height;
-    if (!live.exitAfterTicksText.empty()) {
-        const std::string& text = live.exitAfterTicksText;
-        const auto result = std::from_chars(text.data(), text.data() + text.size(), run.tickLimit);
-        if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
-            error = "--exit-after-ticks " + text + ": expected a number of ticks from 0";
-            return false;
-        }
-        run.exitAfterTicks = true;
-    }
-    if (!live.screenshotPath.empty() && !run.exitAfterTicks) {
-        error = "--screenshot needs --exit-after-ticks";
-        return false;
-    }
-    run.screenshotPath = live.screenshotPath;
-    run.eventLogPath = live.eventLogPath;
     run.shmAllowed = !live.noShm;
     return true;
 }
@@ -138,11 +122,8 @@ CLI::App* addRunCommand(CLI::App& app, RunOptions& options, LiveOptions& live)
     addList("--add-zoom", live.addZoom, "Zoom options to allow besides the settings' ones");
     addList("--remove-zoom", live.removeZoom, "Zoom options to leave out of the settings' ones");
 
-    // Test hooks: an empty group keeps them out of the help.
-    run->add_option("--exit-after-ticks", live.exitAfterTicksText)->group("");
-    run->add_option("--screenshot", live.screenshotPath)->group("");
-    run->add_option("--event-log", live.eventLogPath)->group("");
-    run->add_flag("--no-shm", live.noShm)->group("");
+    run->add_flag("--no-shm", live.noShm,
+                  "Send every picture through the X connection, not shared memory (a remote display, say)");
     return run;
 }
 
@@ -179,7 +160,7 @@ void parseCommandLine(CLI::App& app, CLI::App& run, int argc, char** argv)
     app.parse(words);
 }
 
-int runCommand(const RunOptions& options, const LiveOptions& live)
+int runCommand(const RunOptions& options, const LiveOptions& live, const LiveProbe* probe)
 {
     LiveRun run;
     BitChanges changes;
@@ -209,7 +190,7 @@ int runCommand(const RunOptions& options, const LiveOptions& live)
         run.seed = static_cast<std::uint32_t>(std::time(nullptr));
         run.announceSeed = run.mode == LiveMode::Window || run.mode == LiveMode::FullScreen;
     }
-    return runLiveSaver(run, settings);
+    return runLiveSaver(run, settings, probe);
 }
 
 } // namespace lumetra

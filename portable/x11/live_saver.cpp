@@ -15,6 +15,7 @@
 #include "portable/raster/software_surface.h"
 #include "portable/x11/frame_presenter.h"
 #include "portable/x11/live_host.h"
+#include "portable/x11/live_target.h"
 #include "portable/x11/termination_signals.h"
 #include "portable/x11/x11_errors.h"
 
@@ -33,6 +34,7 @@ std::int64_t monotonicNs()
 
 struct LiveSession {
     const LiveRun& run;
+    const LiveProbe probe;
     Display* display = nullptr;
     LiveTarget target;
     FramePresenter presenter;
@@ -52,7 +54,10 @@ struct LiveSession {
     bool reachedTickLimit = false;
     bool targetDestroyed = false;
 
-    LiveSession(const LiveRun& run, const SaverSettings& settings) : run(run), host(settings) {}
+    LiveSession(const LiveRun& run, const SaverSettings& settings, const LiveProbe& probe)
+        : run(run), probe(probe), host(settings)
+    {
+    }
 };
 
 void logEvent(LiveSession& s, const char* format, ...)
@@ -259,7 +264,7 @@ void runLoop(LiveSession& s, int signalFd)
         const std::int64_t now = monotonicNs();
         s.host.nowNs = now;
         finishHold(s.host, s.surface, now);
-        const bool limitReached = s.run.exitAfterTicks && s.ticks >= s.run.tickLimit;
+        const bool limitReached = s.probe.exitAfterTicks && s.ticks >= s.probe.tickLimit;
         if (limitReached) {
             if (readyToFinish(s)) {
                 s.reachedTickLimit = true;
@@ -304,7 +309,7 @@ bool saveScreenshot(LiveSession& s, std::string& error)
         }
     }
     XDestroyImage(image);
-    return writePng(shot, s.run.screenshotPath, error);
+    return writePng(shot, s.probe.screenshotPath, error);
 }
 
 bool openSession(LiveSession& s, std::string& error)
@@ -325,9 +330,9 @@ bool openSession(LiveSession& s, std::string& error)
 }
 } // namespace
 
-int runLiveSaver(const LiveRun& run, const SaverSettings& settings)
+int runLiveSaver(const LiveRun& run, const SaverSettings& settings, const LiveProbe* probe)
 {
-    LiveSession s(run, settings);
+    LiveSession s(run, settings, probe ? *probe : LiveProbe{});
     std::string error;
     if (!openSession(s, error)) {
         std::fprintf(stderr, "lumetra: %s\n", error.c_str());
@@ -337,10 +342,10 @@ int runLiveSaver(const LiveRun& run, const SaverSettings& settings)
     }
     if (run.announceSeed)
         std::fprintf(stderr, "lumetra: seed %u\n", run.seed);
-    if (!run.eventLogPath.empty()) {
-        s.log = std::fopen(run.eventLogPath.c_str(), "w");
+    if (!s.probe.eventLogPath.empty()) {
+        s.log = std::fopen(s.probe.eventLogPath.c_str(), "w");
         if (!s.log)
-            std::fprintf(stderr, "lumetra: %s: the event log cannot be written\n", run.eventLogPath.c_str());
+            std::fprintf(stderr, "lumetra: %s: the event log cannot be written\n", s.probe.eventLogPath.c_str());
     }
     const int signalFd = watchTerminationSignals();
 
@@ -370,8 +375,8 @@ int runLiveSaver(const LiveRun& run, const SaverSettings& settings)
         s.host.engine.onClose(s.host);
 
     int status = liveRunEnded;
-    if (s.reachedTickLimit && !run.screenshotPath.empty() && !saveScreenshot(s, error)) {
-        std::fprintf(stderr, "lumetra: %s: %s\n", run.screenshotPath.c_str(), error.c_str());
+    if (s.reachedTickLimit && !s.probe.screenshotPath.empty() && !saveScreenshot(s, error)) {
+        std::fprintf(stderr, "lumetra: %s: %s\n", s.probe.screenshotPath.c_str(), error.c_str());
         status = liveRunFailed;
     }
     closePresenter(s.presenter);

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -70,9 +71,14 @@ protected:
     }
 
     // Runs lumetra with these arguments; every run takes the initial settings.
+    // A run that asks for a tick limit, a screenshot or an event log runs as
+    // the live saver's probe, which takes those besides the tool's own words.
     Child& start(std::vector<std::string> args, const ChildOptions& options = {})
     {
-        args.insert(args.begin(), LUMETRA_TOOL);
+        const bool probed = std::any_of(args.begin(), args.end(), [](const std::string& word) {
+            return word == "--exit-after-ticks" || word == "--screenshot" || word == "--event-log";
+        });
+        args.insert(args.begin(), probed ? LUMETRA_LIVE_PROBE : LUMETRA_TOOL);
         children.push_back(spawn(args, server.name(), dir, "run" + std::to_string(children.size()), options));
         return children.back();
     }
