@@ -6,8 +6,6 @@
 //
 // Both records are made again only on purpose: scripts/make-gallery.sh for
 // the pictures, scripts/update-golden.sh for the trace digests.
-#include <png.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,6 +16,7 @@
 
 #include "sha256.h"
 #include "tests/portable/tool_fixture.h"
+#include "tests/support/png_picture.h"
 
 namespace lumetra {
 namespace {
@@ -66,25 +65,6 @@ std::vector<Figure> readmeFigures(std::string& error)
     return figures;
 }
 
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;
-};
-
-bool readPicture(const fs::path& path, Picture& picture)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    picture.rgb.resize(PNG_IMAGE_SIZE(image));
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    return png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
-}
-
 class GoldenFigures : public ToolFixture {};
 class GoldenTraces : public ToolFixture {};
 } // namespace
@@ -112,16 +92,12 @@ TEST_F(GoldenFigures, TheReadmeCommandsDrawTheCommittedPictures)
         const ToolResult result = run(args);
         ASSERT_EQ(result.status, 0) << result.err;
 
-        Picture expected, drawn;
-        ASSERT_TRUE(readPicture(sourceRoot / figure.file, expected));
-        ASSERT_TRUE(readPicture(dir / "figure.png", drawn));
+        PngPicture expected, drawn;
+        ASSERT_TRUE(readPngPicture(sourceRoot / figure.file, expected));
+        ASSERT_TRUE(readPngPicture(dir / "figure.png", drawn));
         ASSERT_EQ(drawn.width, expected.width);
         ASSERT_EQ(drawn.height, expected.height);
-        std::size_t differing = 0;
-        for (std::size_t i = 0; i + 2 < drawn.rgb.size(); i += 3)
-            differing += drawn.rgb[i] != expected.rgb[i] || drawn.rgb[i + 1] != expected.rgb[i + 1] ||
-                         drawn.rgb[i + 2] != expected.rgb[i + 2];
-        EXPECT_EQ(differing, 0u) << "pixels differ from the committed picture";
+        EXPECT_EQ(differingPixels(drawn, expected), 0u) << "pixels differ from the committed picture";
     }
 }
 
