@@ -28,7 +28,7 @@ done
 # shellcheck source=scripts/packages.sh
 . "$root/scripts/packages.sh"
 installPackages git cmake g++ make pkg-config libcli11-dev libpng-dev libx11-dev libxext-dev \
-    g++-mingw-w64-i686-posix nsis zip dpkg-dev
+    g++-mingw-w64-i686-posix nsis zip dpkg-dev imagemagick
 
 cd "$root"
 if [ -n "$(git status --porcelain)" ]; then
@@ -83,7 +83,11 @@ touch -d "@$SOURCE_DATE_EPOCH" "$zipDir"/*
 # -X: no extra fields (owners, exact times); the times are the commit's, in UTC.
 (cd "$zipDir" && zip -X -q -D "$dist/Lumetra-$version-win32.zip" Lumetra.scr README.txt LICENSE)
 
-makensis -V2 -INPUTCHARSET UTF8 \
+# The installer's welcome and finish pages show a figure, drawn by the tool.
+"$build/linux/portable/tool/lumetra" render --defaults --seed 20261222 --size 164x314 --object-size 18 \
+    --shapes star6 --rotations clockwise --colour low --out "$build/wizard.png" 2>/dev/null
+convert "$build/wizard.png" "BMP3:$build/wizard.bmp"
+makensis -V2 -INPUTCHARSET UTF8 "-DWIZARD_BITMAP=$build/wizard.bmp" \
     "-DVERSION=$version" "-DVERSION_QUAD=$major.$minor.${patch:-0}.0" \
     "-DSCR=$zipDir/Lumetra.scr" "-DLICENSE_FILE=$zipDir/LICENSE" "-DICON=$root/resources/lumetra.ico" \
     "-DOUTFILE=$dist/Lumetra-$version-setup.exe" packaging/windows/lumetra.nsi

@@ -5,7 +5,8 @@
 ; Programs. scripts/release.sh builds it with makensis:
 ;
 ;   makensis -DVERSION=1.10 -DVERSION_QUAD=1.10.0.0 -DSCR=Lumetra.scr
-;            -DLICENSE_FILE=LICENSE -DICON=lumetra.ico -DOUTFILE=setup.exe lumetra.nsi
+;            -DLICENSE_FILE=LICENSE -DICON=lumetra.ico -DWIZARD_BITMAP=figure.bmp
+;            -DOUTFILE=setup.exe lumetra.nsi
 ;
 ; Command line of the installer (packaging/windows/README.txt tells users):
 ;   /S               silent: no pages, and neither finish-page action unless asked
@@ -42,6 +43,8 @@ InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 BrandingText "Lumetra ${VERSION}"
 ShowInstDetails show
 ShowUninstDetails show
+; The uninstaller's components page has nothing to say about disk space.
+SpaceTexts none
 
 VIProductVersion "${VERSION_QUAD}"
 VIFileVersion "${VERSION_QUAD}"
@@ -61,6 +64,8 @@ Var OpenSettings  ; 1: /OPENSETTINGS
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
+; A finished figure beside the welcome and finish pages (164 x 314).
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${WIZARD_BITMAP}"
 
 !define MUI_WELCOMEPAGE_TEXT "This installs the Lumetra screen saver ${VERSION} for every user of this computer.$\r$\n$\r$\nLumetra.scr goes into the Windows system folder, where the screen saver settings list it; the uninstaller goes into Program Files, with an entry in Add or Remove Programs.$\r$\n$\r$\n$_CLICK"
 !insertmacro MUI_PAGE_WELCOME
@@ -75,7 +80,6 @@ Var OpenSettings  ; 1: /OPENSETTINGS
 !define MUI_FINISHPAGE_SHOWREADME_TEXT "Open the screen saver settings"
 !define MUI_FINISHPAGE_SHOWREADME_FUNCTION openSaverSettings
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
-!define MUI_FINISHPAGE_NOAUTOCLOSE
 !insertmacro MUI_PAGE_FINISH
 
 !define MUI_COMPONENTSPAGE_TEXT_TOP "Lumetra and its uninstaller will be removed. Your own settings (the speed, size, shapes and the rest, under HKEY_CURRENT_USER\${SETTINGS_KEY}) stay, so that a later install finds them, unless you tick them here."
@@ -147,22 +151,15 @@ FunctionEnd
 Section "Lumetra" secSaver
     SectionIn RO
     Call closeRunningSavers
+    ; The new file goes beside the old one and takes its name. A file still in
+    ; use cannot be deleted: the rename then waits for the next restart, which
+    ; the finish page offers.
     SetOverwrite on
-    ClearErrors
-    ${If} ${FileExists} "$SaverPath"
-        FileOpen $0 "$SaverPath" a
-    ${EndIf}
-    ${If} ${Errors}
-        ; Still in use: the new file waits beside it and replaces it at the
-        ; next restart, which the finish page then offers.
-        DetailPrint "Lumetra.scr is in use; it is replaced when Windows restarts."
-        File "/oname=$SaverPath.new" "${SCR}"
-        Rename /REBOOTOK "$SaverPath.new" "$SaverPath"
-    ${Else}
-        ${If} ${FileExists} "$SaverPath"
-            FileClose $0
-        ${EndIf}
-        File "/oname=$SaverPath" "${SCR}"
+    File "/oname=$SaverPath.new" "${SCR}"
+    Delete "$SaverPath"
+    Rename /REBOOTOK "$SaverPath.new" "$SaverPath"
+    ${If} ${RebootFlag}
+        DetailPrint "Lumetra.scr is in use; the new one takes its place when Windows restarts."
     ${EndIf}
 
     SetOutPath "$INSTDIR"
@@ -178,8 +175,10 @@ Section "Lumetra" secSaver
     WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+    ; Kilobytes: Lumetra.scr (the section's size) and the uninstaller.
     SectionGetSize ${secSaver} $0
-    IntOp $0 $0 + 64 ; the uninstaller, which the section's size leaves out
+    ${GetSize} "$INSTDIR" "/M=uninstall.exe /S=0K /G=0" $1 $2 $3
+    IntOp $0 $0 + $1
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
