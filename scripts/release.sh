@@ -87,6 +87,8 @@ touch -d "@$SOURCE_DATE_EPOCH" "$zipDir"/*
 "$build/linux/portable/tool/lumetra" render --defaults --seed 20261222 --size 164x314 --object-size 18 \
     --shapes star6 --rotations clockwise --colour low --out "$build/wizard.png" 2>/dev/null
 convert "$build/wizard.png" "BMP3:$build/wizard.bmp"
+# The installer keeps each file's time, as it does the saver's.
+touch -d "@$SOURCE_DATE_EPOCH" "$build/wizard.bmp"
 makensis -V2 -INPUTCHARSET UTF8 "-DWIZARD_BITMAP=$build/wizard.bmp" \
     "-DVERSION=$version" "-DVERSION_QUAD=$major.$minor.${patch:-0}.0" \
     "-DSCR=$zipDir/Lumetra.scr" "-DLICENSE_FILE=$zipDir/LICENSE" "-DICON=$root/resources/lumetra.ico" \
