@@ -2,7 +2,7 @@
 # Builds a release with scripts/release.sh and tests it as its users would:
 #   - dist/ holds the five files and `sha256sum -c SHA256SUMS` passes;
 #   - a second build, in another folder, gives the same zip, .deb and source
-#     archive (and says whether the installer came out the same too);
+#     archive, and the same installer too;
 #   - the installer under Wine, in fresh 32-bit and 64-bit prefixes
 #     (tests/release/installer-test.sh);
 #   - the Debian package installed, run and purged with apt-get
@@ -76,18 +76,12 @@ sameBytes() {
         return 1
     fi
     local file status=0
-    for file in "Lumetra-$version-win32.zip" "lumetra_$version-1_$architecture.deb" "lumetra-$version.tar.gz"; do
+    for file in "${artefacts[@]}" SHA256SUMS; do
         if cmp -s "dist/$file" "$again/dist/$file"; then echo "same bytes: $file"; else echo "differs: $file"; status=1; fi
     done
-    # Not promised, but worth knowing.
-    if cmp -s "dist/Lumetra-$version-setup.exe" "$again/dist/Lumetra-$version-setup.exe"; then
-        echo "same bytes too: Lumetra-$version-setup.exe"
-    else
-        echo "differs (not promised): Lumetra-$version-setup.exe"
-    fi
     return $status
 }
-step "a second build in another folder gives the same zip, .deb and source archive" sameBytes
+step "a second build in another folder gives the same bytes, the installer's included" sameBytes
 
 step "the end-to-end and dialog suites as Windows XP and 10" scripts/windows-versions.sh
 
