@@ -1,8 +1,8 @@
 ; The Windows installer of Lumetra: a 32-bit NSIS installer that puts
 ; Lumetra.scr into the 32-bit system folder (System32 on 32-bit Windows,
 ; SysWOW64 on 64-bit Windows), where the screen saver settings list it, and its
-; uninstaller into Program Files\Lumetra, with an entry in Add or Remove
-; Programs. scripts/release.sh builds it with makensis:
+; uninstaller and licence into Program Files\Lumetra, with an entry in Add or
+; Remove Programs. scripts/release.sh builds it with makensis:
 ;
 ;   makensis -DVERSION=1.10 -DVERSION_QUAD=1.10.0.0 -DSCR=Lumetra.scr
 ;            -DLICENSE_FILE=LICENSE -DICON=lumetra.ico -DWIZARD_BITMAP=figure.bmp
@@ -164,6 +164,8 @@ Section "Lumetra" secSaver
 
     SetOutPath "$INSTDIR"
     WriteUninstaller "$INSTDIR\uninstall.exe"
+    ; The licence goes with the program it covers.
+    File "/oname=$INSTDIR\LICENSE.txt" "${LICENSE_FILE}"
 
     ; One entry however often it is installed: the same key, written anew.
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Lumetra"
@@ -175,7 +177,7 @@ Section "Lumetra" secSaver
     WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
-    ; Kilobytes: Lumetra.scr (the section's size) and the uninstaller.
+    ; Kilobytes: Lumetra.scr and the licence (the section's size) and the uninstaller.
     SectionGetSize ${secSaver} $0
     ${GetSize} "$INSTDIR" "/M=uninstall.exe /S=0K /G=0" $1 $2 $3
     IntOp $0 $0 + $1
@@ -235,6 +237,7 @@ Section "un.Lumetra and its uninstaller" secUninstall
     Delete /REBOOTOK "$SaverPath"
     Delete "$SaverPath.new"
     Delete "$INSTDIR\uninstall.exe"
+    Delete "$INSTDIR\LICENSE.txt"
     RMDir "$INSTDIR"
     ; The entry's own values, then the key once nothing else is in it.
     DeleteRegValue HKLM "${UNINSTALL_KEY}" "DisplayName"

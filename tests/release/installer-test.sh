@@ -10,8 +10,9 @@
 #               Lumetra; /REMOVESETTINGS removes Lumetra's settings only
 #   silent-64   a 64-bit prefix (wine64): the file lands in syswow64, the entry
 #               in the 32-bit view, SCRNSAVE.EXE names syswow64, and the
-#               installed saver runs from there and draws; the quiet uninstall
-#               takes them away
+#               installed saver runs from there and draws; installing again
+#               while it runs closes it and replaces the file; the quiet
+#               uninstall takes them away
 #   pages       the installer's and the uninstaller's pages driven with xdotool
 #               on a virtual display, the finish page kept as a screenshot
 #
@@ -192,6 +193,7 @@ caseSilent32() {
     # Kilobytes: Lumetra.scr and the uninstaller.
     check "32-bit: EstimatedSize ($((size)) KB) counts both files" between "$((size))" 100 400
     check "32-bit: the uninstaller is in Program Files\\Lumetra" test -f "$(drive)/Program Files/Lumetra/uninstall.exe"
+    check "32-bit: and the licence" test -f "$(drive)/Program Files/Lumetra/LICENSE.txt"
     check "32-bit: SCRNSAVE.EXE names the installed file" equals "$(regValue "$desktopKey" SCRNSAVE.EXE)" 'C:\windows\system32\Lumetra.scr'
     check "32-bit: ScreenSaveActive is 1" equals "$(regValue "$desktopKey" ScreenSaveActive)" 1
 
@@ -206,6 +208,7 @@ caseSilent32() {
     runAndWait "$(regValue "$entry" QuietUninstallString)"
     check "32-bit: the quiet uninstall removes Lumetra.scr" missing "$scr"
     check "32-bit: and the uninstaller" missing "$(drive)/Program Files/Lumetra/uninstall.exe"
+    check "32-bit: and the licence" missing "$(drive)/Program Files/Lumetra/LICENSE.txt"
     check "32-bit: but not a file it did not write" test -f "$(drive)/Program Files/Lumetra/notes.txt"
     check "32-bit: the Uninstall entry is gone" bash -c "! WINEPREFIX='$WINEPREFIX' wine reg query '$entry'"
     check "32-bit: SCRNSAVE.EXE, which named it, is gone" isEmpty "$(regValue "$desktopKey" SCRNSAVE.EXE)"
@@ -271,9 +274,17 @@ caseSilent64() {
     screenshot "$shot"
     share=$(litShare "$shot")
     check "64-bit: it draws a figure on black (lit share $share)" between "$share" 0.001 0.5
-    xdotool key space
+    # Installing again while it runs: the installer asks it to close, then
+    # replaces the file.
+    # (Another file under the name first, put in by a rename, which the running
+    # saver does not notice.)
+    { cat "$zipScr"; echo "an earlier build"; } >"$work/earlier.scr"
+    mv "$work/earlier.scr" "$syswow64/Lumetra.scr"
+    check "64-bit: installing again while the saver runs exits 0" install /S
     for _ in $(seq 50); do kill -0 $saver 2>/dev/null || break; sleep 0.1; done
-    check "64-bit: a key ends it" bash -c "! kill -0 $saver"
+    check "64-bit: the running saver was closed" bash -c "! kill -0 $saver"
+    check "64-bit: and the file replaced" same "$syswow64/Lumetra.scr" "$zipScr"
+    check "64-bit: one Uninstall entry still" equals "$(entryCount)" 1
 
     runAndWait "$(regValue "$entry" QuietUninstallString)"
     check "64-bit: the quiet uninstall removes it from syswow64" missing "$syswow64/Lumetra.scr"
