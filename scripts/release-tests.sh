@@ -33,7 +33,8 @@ step() { # step WHAT COMMAND...
     fi
 }
 
-scripts/release.sh
+# A developer's uncommitted changes are tested too (release.sh warns).
+scripts/release.sh --allow-changes
 version=$(sed -n 's/^project(Lumetra VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
 architecture=$(dpkg --print-architecture)
 artefacts=("Lumetra-$version-setup.exe" "Lumetra-$version-win32.zip" "lumetra_$version-1_$architecture.deb"
@@ -64,7 +65,7 @@ step "the zip and the source archive hold what the README says" contentsAsDocume
 # The second build runs beside the installer and package tests; its output
 # goes to a log that is shown if it fails.
 again=$work/again
-scripts/release.sh --build-dir "$again/build" --dist "$again/dist" >"$work/release-again.log" 2>&1 &
+scripts/release.sh --allow-changes --build-dir "$again/build" --dist "$again/dist" >"$work/release-again.log" 2>&1 &
 againPid=$!
 
 step "the installer under Wine" tests/release/installer-test.sh dist "$work/installer"

@@ -8,20 +8,24 @@
 # VERSION is project(VERSION ...) of CMakeLists.txt. Every time stamp is the
 # last commit's (SOURCE_DATE_EPOCH), so the same commit gives the same zip,
 # .deb and source archive.
-#   scripts/release.sh [--build-dir DIR] [--dist DIR]
+#   scripts/release.sh [--build-dir DIR] [--dist DIR] [--allow-changes]
 # The build folder defaults to build/release, dist/ to dist. The working tree
 # must be clean: the source archive is the commit, and the packages must be
-# built from exactly it.
+# built from exactly it. --allow-changes builds the packages from a working
+# tree with changes all the same (to try them; that is no release), with a
+# warning.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 build=$root/build/release
 dist=$root/dist
+allowChanges=
 while [ $# -gt 0 ]; do
     case $1 in
     --build-dir) build=$(realpath -m "$2"); shift 2 ;;
     --dist) dist=$(realpath -m "$2"); shift 2 ;;
-    *) echo "usage: scripts/release.sh [--build-dir DIR] [--dist DIR]" >&2; exit 2 ;;
+    --allow-changes) allowChanges=1; shift ;;
+    *) echo "usage: scripts/release.sh [--build-dir DIR] [--dist DIR] [--allow-changes]" >&2; exit 2 ;;
     esac
 done
 
@@ -32,9 +36,12 @@ installPackages git cmake g++ make pkg-config libcli11-dev libpng-dev libx11-dev
 
 cd "$root"
 if [ -n "$(git status --porcelain)" ]; then
-    echo "release: the working tree has changes that are not committed; a release is built from a commit" >&2
-    git status --short >&2
-    exit 1
+    if [ -z "$allowChanges" ]; then
+        echo "release: the working tree has changes that are not committed; a release is built from a commit" >&2
+        git status --short >&2
+        exit 1
+    fi
+    echo "release: WARNING: the packages come from a working tree with changes, the source archive from HEAD: this is no release" >&2
 fi
 version=$(sed -n 's/^project(Lumetra VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "release: no project(Lumetra VERSION ...) in CMakeLists.txt" >&2; exit 1; }
