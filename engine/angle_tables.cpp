@@ -26,12 +26,12 @@ AngleTables buildAngleTables()
     }
     return tables;
 }
+// Built as the program starts, before any thread or saver can ask: no guard
+// is needed on the way in (a function's static would bring the thread
+// library's guard, and its imports, into the Windows saver).
+const AngleTables tables = buildAngleTables();
 } // namespace
 
-const AngleTables& angleTables()
-{
-    static const AngleTables tables = buildAngleTables();
-    return tables;
-}
+const AngleTables& angleTables() { return tables; }
 
 } // namespace lumetra

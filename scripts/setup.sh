@@ -12,7 +12,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 demo_packages=(cmake g++ make pkg-config libcli11-dev libpng-dev libx11-dev libxext-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev
                g++-mingw-w64-i686-posix wine wine32:i386 xvfb x11-apps xdotool imagemagick
-               clang libclang-rt-14-dev)
+               clang libclang-rt-14-dev
+               nsis zip unzip dpkg-dev lintian wine64)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -71,6 +72,8 @@ test)
     if [ -x "$root/scripts/windows-tests.sh" ]; then
         "$root/scripts/windows-tests.sh"
     fi
+    # The release: built, installed and removed as its users would (scripts/release-tests.sh).
+    "$root/scripts/release-tests.sh"
     ;;
 *)
     echo "usage: scripts/setup.sh demo|test" >&2
