@@ -1,6 +1,9 @@
 #include "portable/tool/run_commands.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "portable/host/trace_surface.h"
@@ -83,19 +86,30 @@ int traceCommand(const RunOptions& options)
         return 1;
     TraceSurface window(stdout);
     VirtualClockHost host(settings);
-    host.onEvent = [&](const std::string& event) { window.event(event); };
+    // The run stops at the first write that fails, a completion delay's
+    // remaining seconds included.
+    host.onEvent = [&](const std::string& event) {
+        window.event(event);
+        host.ending = host.ending || window.failed();
+    };
 
     startVirtualRun(host, window, options.width, options.height, seedFor(options));
     const std::uint64_t ticks = requestedTicks(options);
-    for (std::uint64_t tick = 0; tick < ticks; ++tick) {
+    for (std::uint64_t tick = 0; tick < ticks && !window.failed(); ++tick) {
         if (!host.timerRunning)
             break;
         window.event("tick " + std::to_string(tick));
         runVirtualTick(host, window);
     }
     window.flush();
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "lumetra: could not write the trace\n");
+    if (window.writeError() == EPIPE) {
+        // The reader has gone (lumetra trace | head): end as a Unix tool ends
+        // then, by the signal, quietly.
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
+    if (window.failed()) {
+        std::fprintf(stderr, "lumetra: standard output: %s\n", std::strerror(window.writeError()));
         return 1;
     }
     return 0;

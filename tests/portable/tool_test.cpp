@@ -1,5 +1,9 @@
 // The lumetra tool as a user meets it: exit statuses, messages, and what a
 // render or a trace produces for a seed.
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -215,6 +219,47 @@ TEST_F(ToolTest, TheUsersSettingsFileIsLoadedUnlessToldOtherwise)
     EXPECT_EQ(missing.status, 0);
     EXPECT_NE(missing.out.find("images-per-sec 50"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "absent.reg"));
+}
+
+} // namespace lumetra
+
+namespace lumetra {
+
+// A trace whose standard output cannot take it stops at the first failed
+// write: a billion ticks would take minutes, so a run that goes on is caught
+// by the guard of 30 seconds. A reader that goes away ends it by SIGPIPE,
+// quietly, as it ends any Unix tool.
+TEST(TraceOutput, StopsAtTheFirstFailedWrite)
+{
+    struct Case {
+        const char* what;
+        std::string redirect;
+        int status;            // as the shell reports it
+        const char* message;   // on stderr; empty: nothing
+    };
+    const Case cases[] = {
+        {"a full disk", "> /dev/full", 1, "lumetra: standard output: No space left on device"},
+        {"a closed standard output", ">&-", 1, "lumetra: standard output: Bad file descriptor"},
+        {"a reader that stops", "| head -c 100 > /dev/null", 128 + SIGPIPE, ""},
+        {"a reader that stops, SIGPIPE ignored by the parent", "| head -c 100 > /dev/null", 128 + SIGPIPE, ""},
+    };
+    const std::string err = (std::filesystem::temp_directory_path() / "lumetra-trace-output-err").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string ignore = std::string(c.what).find("ignored") != std::string::npos ? "trap '' PIPE; " : "";
+        const std::string command = "bash -c \"" + ignore + "set -o pipefail; timeout 30 '" LUMETRA_TOOL
+                                    "' trace --defaults --seed 1 --ticks 1000000000 2>'" + err + "' " + c.redirect +
+                                    "\"";
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_NE(WEXITSTATUS(raw), 124) << "still writing after 30 s";
+        EXPECT_EQ(WEXITSTATUS(raw), c.status);
+        std::string said = readFile(err);
+        if (!said.empty() && said.back() == '\n')
+            said.pop_back();
+        EXPECT_EQ(said, c.message);
+    }
+    std::filesystem::remove(err);
 }
 
 } // namespace lumetra
