@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "portable/raster/tile_marks.h"
+
 namespace lumetra {
 
 int clampFramebufferSide(int side)
@@ -62,6 +64,26 @@ void addDamage(Framebuffer& frame, int left, int top, int right, int bottom)
     damage.top = std::min(damage.top, top);
     damage.right = std::max(damage.right, right);
     damage.bottom = std::max(damage.bottom, bottom);
+}
+
+void addLineDamage(Framebuffer& frame, const LineRun& run)
+{
+    markRunTiles(TileGrid{frame.dirtyTiles.data(), frame.tileColumns, DamageTileShift, DamageTileShift}, run);
+    const int majorLast = (run.xMajor ? run.x : run.y) + run.majorStep * (run.count - 1);
+    const int minorLast = (run.xMajor ? run.y : run.x) + run.minorStep * run.extent;
+    const int xLast = run.xMajor ? majorLast : minorLast;
+    const int yLast = run.xMajor ? minorLast : majorLast;
+    const DamageRect box{std::min(run.x, xLast), std::min(run.y, yLast), std::max(run.x, xLast) + 1,
+                         std::max(run.y, yLast) + 1};
+    DamageRect& damage = frame.damage;
+    if (damage.empty()) {
+        damage = box;
+        return;
+    }
+    damage.left = std::min(damage.left, box.left);
+    damage.top = std::min(damage.top, box.top);
+    damage.right = std::max(damage.right, box.right);
+    damage.bottom = std::max(damage.bottom, box.bottom);
 }
 
 void plotPixel(Framebuffer& frame, std::int64_t x, std::int64_t y, std::uint32_t pixel)

@@ -723,6 +723,32 @@ TEST(SoftwareSurfacePixels, TinySurfacesClipEverything)
     }
 }
 
+// With no width (or no height) the clip across the empty side can end on the
+// one pixel just beside the surface; a line that crosses that side in either
+// direction, steep or shallow, must still write nothing and damage nothing.
+TEST(SoftwareSurfacePixels, LinesAcrossAnEmptySideWriteNothing)
+{
+    struct Case {
+        int width, height, x0, y0, x1, y1;
+    };
+    const Case cases[] = {
+        {0, 20, -3, 0, 3, 10},   {0, 20, 3, 10, -3, 0},  {0, 20, -1, 2, 1, 19}, {0, 20, -5, -5, 5, 25},
+        {20, 0, 0, -3, 10, 3},   {20, 0, 10, 3, 0, -3},  {20, 0, 2, -1, 19, 1}, {20, 0, -5, -5, 25, 5},
+        {0, 0, -3, -3, 3, 3},    {0, 16384, -1, 0, 1, 16383},
+    };
+    for (const Case& c : cases) {
+        SoftwareSurface surface(c.width, c.height);
+        surface.takeDamage();
+        surface.selectPen(White);
+        surface.moveTo(c.x0, c.y0);
+        surface.lineTo(c.x1, c.y1);
+        std::vector<SoftwareSurface::DamageRect> rects;
+        surface.takeDamageRects(rects, 0);
+        EXPECT_TRUE(rects.empty()) << c.width << "x" << c.height << ": " << c.x0 << "," << c.y0 << " -> " << c.x1
+                                   << "," << c.y1;
+    }
+}
+
 // ---------------------------------------------------------------- PNG
 
 struct ReadImage {
