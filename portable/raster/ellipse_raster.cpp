@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "portable/raster/tile_marks.h"
+
 namespace lumetra {
 namespace {
 
@@ -193,6 +195,115 @@ bool curveMissesFrame(const Framebuffer& frame, std::int64_t boxLeft, std::int64
 }
 } // namespace
 
+namespace {
+// One quadrant of the outline as pixels: position j (0 <= j < size) in
+// counter-clockwise order is the walk's point k = j, or size - 1 - j when
+// the copy runs backwards, at (centreX + signX * ox, centreY + signY * oy).
+// Along j both coordinates are monotonic, since along the walk ox never
+// grows and oy never shrinks.
+struct QuadrantView {
+    const QuadrantPoint* points = nullptr;
+    std::int64_t size = 0;
+    std::int64_t centreX = 0;
+    std::int64_t centreY = 0;
+    int signX = 1;
+    int signY = 1;
+    bool backwards = false;
+
+    const QuadrantPoint& at(std::int64_t j) const { return points[backwards ? size - 1 - j : j]; }
+    std::int64_t xAt(std::int64_t j) const { return centreX + signX * std::int64_t{at(j).ox}; }
+    std::int64_t yAt(std::int64_t j) const { return centreY + signY * std::int64_t{at(j).oy}; }
+    bool xGrows() const { return (signX > 0) == backwards; }
+    bool yGrows() const { return (signY > 0) != backwards; }
+};
+
+QuadrantView viewOf(const EllipseOutline& outline, int q)
+{
+    QuadrantView view;
+    view.points = outline.quadrant->data();
+    view.size = outline.size;
+    view.backwards = q == UpperLeft || q == LowerRight;
+    view.signX = q == UpperLeft || q == LowerLeft ? -1 : 1;
+    view.signY = q == UpperRight || q == UpperLeft ? -1 : 1;
+    view.centreX = view.signX < 0 ? outline.leftColumn : outline.rightColumn;
+    view.centreY = view.signY < 0 ? outline.upperRow : outline.lowerRow;
+    return view;
+}
+
+// Whether every point of the outline lies inside the framebuffer: the walk's
+// first point has the largest ox and its last the largest oy.
+bool outlineInside(const Framebuffer& frame, const EllipseOutline& outline)
+{
+    const std::int64_t reachX = outline.quadrant->front().ox;
+    const std::int64_t reachY = outline.quadrant->back().oy;
+    return outline.leftColumn - reachX >= 0 && outline.rightColumn + reachX < frame.width &&
+           outline.upperRow - reachY >= 0 && outline.lowerRow + reachY < frame.height;
+}
+
+// Narrows [low, high) to the positions whose coordinate lies in [0, limit),
+// the coordinate being monotonic in the position (growing or not).
+template <typename Coordinate>
+void clipMonotonic(Coordinate coordinate, bool grows, std::int64_t limit, std::int64_t& low, std::int64_t& high)
+{
+    // The first position in [low, high) where the predicate, false and then
+    // true along the range, holds; high when it never does.
+    const auto firstWhere = [&](auto holds) {
+        std::int64_t a = low;
+        std::int64_t b = high;
+        while (a < b) {
+            const std::int64_t middle = a + (b - a) / 2;
+            if (holds(coordinate(middle)))
+                b = middle;
+            else
+                a = middle + 1;
+        }
+        return a;
+    };
+    if (grows) {
+        const std::int64_t from = firstWhere([](std::int64_t c) { return c >= 0; });
+        const std::int64_t to = firstWhere([limit](std::int64_t c) { return c >= limit; });
+        low = from;
+        high = std::max(from, to);
+    } else {
+        const std::int64_t from = firstWhere([limit](std::int64_t c) { return c < limit; });
+        const std::int64_t to = firstWhere([](std::int64_t c) { return c < 0; });
+        low = from;
+        high = std::max(from, to);
+    }
+}
+
+void clipView(const Framebuffer& frame, const QuadrantView& view, std::int64_t& low, std::int64_t& high)
+{
+    clipMonotonic([&view](std::int64_t j) { return view.xAt(j); }, view.xGrows(), frame.width, low, high);
+    if (low < high)
+        clipMonotonic([&view](std::int64_t j) { return view.yAt(j); }, view.yGrows(), frame.height, low, high);
+}
+
+// Writes the points low .. high - 1 of the view, all inside the framebuffer.
+void drawPiece(Framebuffer& frame, const QuadrantView& view, std::int64_t low, std::int64_t high, std::uint32_t pixel)
+{
+    std::uint32_t* const pixels = frame.pixels.data();
+    const std::ptrdiff_t rowStride = view.signY * static_cast<std::ptrdiff_t>(frame.width);
+    const std::ptrdiff_t centre = static_cast<std::ptrdiff_t>(view.centreY) * frame.width + view.centreX;
+    const std::ptrdiff_t step = view.backwards ? -1 : 1;
+    std::ptrdiff_t k = view.backwards ? view.size - 1 - low : low;
+    const TileGrid tiles{frame.dirtyTiles.data(), frame.tileColumns, DamageTileShift, DamageTileShift};
+    for (std::int64_t j = low; j < high; ++j, k += step) {
+        const QuadrantPoint point = view.points[k];
+        const int x = static_cast<int>(view.centreX + view.signX * point.ox);
+        const int y = static_cast<int>(view.centreY + view.signY * point.oy);
+        pixels[centre + rowStride * point.oy + view.signX * point.ox] = pixel;
+        tiles.tiles[static_cast<std::size_t>(y >> tiles.shiftY) * static_cast<std::size_t>(tiles.columns) +
+                    static_cast<std::size_t>(x >> tiles.shiftX)] = 1;
+    }
+    const std::int64_t xFirst = view.xAt(low), xLast = view.xAt(high - 1);
+    const std::int64_t yFirst = view.yAt(low), yLast = view.yAt(high - 1);
+    growDamageBounds(frame, DamageRect{static_cast<int>(std::min(xFirst, xLast)), static_cast<int>(std::min(yFirst, yLast)),
+                                       static_cast<int>(std::max(xFirst, xLast)) + 1,
+                                       static_cast<int>(std::max(yFirst, yLast)) + 1});
+}
+} // namespace
+
 void drawArc(Framebuffer& frame, int left, int top, int right, int bottom, int xStart, int yStart,
              int xEnd, int yEnd, std::uint32_t pixel, std::vector<QuadrantPoint>& scratch)
 {
@@ -229,13 +340,32 @@ void drawArc(Framebuffer& frame, int left, int top, int right, int bottom, int x
 
     // The polyline's points first, first + 1, ..., first + count - 1. Each
     // segment between neighbouring points draws its first point; a segment
-    // between equal points draws nothing; the last point is left out.
-    OutlinePoint from = outlinePointAt(outline, first % total);
-    for (std::int64_t j = 1; j < count; ++j) {
-        const OutlinePoint to = outlinePointAt(outline, (first + j) % total);
-        if (!(to == from))
-            plotPixel(frame, from.x, from.y, pixel);
-        from = to;
+    // between equal points draws nothing; the last point is left out. Within
+    // a quadrant neighbouring points always differ, so a quadrant's share is
+    // one run of points drawn, but for its last point when that repeats the
+    // next quadrant's first, or when it ends the polyline.
+    const bool allInside = outlineInside(frame, outline);
+    const std::int64_t past = first + count;
+    for (std::int64_t g = first; g < past - 1;) {
+        const std::int64_t reduced = g % total;
+        const int q = static_cast<int>(reduced / outline.size);
+        const std::int64_t j0 = reduced % outline.size;
+        std::int64_t j1 = outline.size;
+        std::int64_t drawnEnd = j1;
+        if (g + (j1 - j0) >= past) {
+            j1 = j0 + (past - g);
+            drawnEnd = j1 - 1;
+        } else if (outlinePointAt(outline, (g + j1 - j0 - 1) % total) == outlinePointAt(outline, (g + j1 - j0) % total)) {
+            drawnEnd = j1 - 1;
+        }
+        const QuadrantView view = viewOf(outline, q);
+        std::int64_t low = j0;
+        std::int64_t high = drawnEnd;
+        if (!allInside)
+            clipView(frame, view, low, high);
+        if (low < high)
+            drawPiece(frame, view, low, high, pixel);
+        g += j1 - j0;
     }
 }
 

@@ -73,8 +73,12 @@ void addLineDamage(Framebuffer& frame, const LineRun& run)
     const int minorLast = (run.xMajor ? run.y : run.x) + run.minorStep * run.extent;
     const int xLast = run.xMajor ? majorLast : minorLast;
     const int yLast = run.xMajor ? minorLast : majorLast;
-    const DamageRect box{std::min(run.x, xLast), std::min(run.y, yLast), std::max(run.x, xLast) + 1,
-                         std::max(run.y, yLast) + 1};
+    growDamageBounds(frame, DamageRect{std::min(run.x, xLast), std::min(run.y, yLast), std::max(run.x, xLast) + 1,
+                                       std::max(run.y, yLast) + 1});
+}
+
+void growDamageBounds(Framebuffer& frame, const DamageRect& box)
+{
     DamageRect& damage = frame.damage;
     if (damage.empty()) {
         damage = box;

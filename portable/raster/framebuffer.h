@@ -64,6 +64,8 @@ void fillRectangle(Framebuffer& frame, std::int64_t left, std::int64_t top, std:
                    std::int64_t bottom, std::uint32_t pixel);
 // Grows the damage to cover [left, right) x [top, bottom), already clipped.
 void addDamage(Framebuffer& frame, int left, int top, int right, int bottom);
+// Grows the bounding rectangle of the damage alone (the caller marks the tiles).
+void growDamageBounds(Framebuffer& frame, const DamageRect& rect);
 // Grows the damage to cover the pixels a line wrote.
 void addLineDamage(Framebuffer& frame, const LineRun& run);
 // The bounding rectangle of the damage, which is then forgotten.

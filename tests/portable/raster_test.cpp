@@ -413,6 +413,45 @@ TEST(SoftwareSurfaceArc, ClippingKeepsTheUnclippedPixels)
     }
 }
 
+TEST(SoftwareSurfaceArc, ClippingKeepsThePixelsOfPartialArcs)
+{
+    // Open arcs of ellipses, each end in any quadrant or on an axis, across
+    // every edge of a small surface: it shows exactly the overlap with the
+    // same arc drawn whole on a large one.
+    struct Box {
+        int width, height;
+    };
+    const int directions[][2] = {{1, 0}, {3, -2}, {0, -1}, {-2, -5}, {-1, 0}, {-4, 3}, {0, 1}, {5, 1}, {1, 1}};
+    for (const Box box : {Box{9, 9}, Box{12, 7}, Box{7, 16}, Box{31, 23}, Box{30, 30}}) {
+        for (int cx = -12; cx <= 34; cx += 6) {
+            for (int cy = -10; cy <= 26; cy += 6) {
+                for (const auto& from : directions) {
+                    for (const auto& to : directions) {
+                        const int left = cx - box.width / 2, top = cy - box.height / 2;
+                        const ArcCall call{left, top, left + box.width, top + box.height,
+                                           cx + from[0] * 7, cy + from[1] * 7, cx + to[0] * 7, cy + to[1] * 7};
+                        constexpr int Shift = 40;
+                        const ArcCall shifted{call.left + Shift, call.top + Shift, call.right + Shift,
+                                              call.bottom + Shift, call.xStart + Shift, call.yStart + Shift,
+                                              call.xEnd + Shift, call.yEnd + Shift};
+                        const SoftwareSurface whole = arcOn(110, 110, shifted);
+                        const SoftwareSurface clipped = arcOn(21, 15, call);
+                        Picture expected, shown;
+                        for (int y = 0; y < 15; ++y) {
+                            expected.emplace_back();
+                            for (int x = 0; x < 21; ++x)
+                                expected.back() += whole.pixelAt(x + Shift, y + Shift) != 0 ? '#' : '.';
+                        }
+                        ASSERT_EQ(pictureOf(clipped), expected)
+                            << box.width << "x" << box.height << " at " << cx << "," << cy << " from " << from[0]
+                            << "," << from[1] << " to " << to[0] << "," << to[1];
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(SoftwareSurfaceArc, CurvesAroundTheWholeSurfaceLeaveItAsTheCropDoes)
 {
     // Circles and ellipses whose inside holds the surface, or nearly does, and
