@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "portable/raster/tile_marks.h"
 
 namespace lumetra {
 namespace {
@@ -279,28 +278,29 @@ void clipView(const Framebuffer& frame, const QuadrantView& view, std::int64_t& 
         clipMonotonic([&view](std::int64_t j) { return view.yAt(j); }, view.yGrows(), frame.height, low, high);
 }
 
-// Writes the points low .. high - 1 of the view, all inside the framebuffer.
+// Writes the points low .. high - 1 of the view, all inside the framebuffer,
+// and keeps them as one chain of the damage.
 void drawPiece(Framebuffer& frame, const QuadrantView& view, std::int64_t low, std::int64_t high, std::uint32_t pixel)
 {
+    const std::int64_t xFirst = view.xAt(low), xLast = view.xAt(high - 1);
+    const std::int64_t yFirst = view.yAt(low), yLast = view.yAt(high - 1);
+    const DamageRect box{static_cast<int>(std::min(xFirst, xLast)), static_cast<int>(std::min(yFirst, yLast)),
+                         static_cast<int>(std::max(xFirst, xLast)) + 1, static_cast<int>(std::max(yFirst, yLast)) + 1};
+    DamagePoint* kept = addChainDamage(frame.damage, static_cast<std::size_t>(high - low), box);
+
     std::uint32_t* const pixels = frame.pixels.data();
     const std::ptrdiff_t rowStride = view.signY * static_cast<std::ptrdiff_t>(frame.width);
     const std::ptrdiff_t centre = static_cast<std::ptrdiff_t>(view.centreY) * frame.width + view.centreX;
     const std::ptrdiff_t step = view.backwards ? -1 : 1;
     std::ptrdiff_t k = view.backwards ? view.size - 1 - low : low;
-    const TileGrid tiles{frame.dirtyTiles.data(), frame.tileColumns, DamageTileShift, DamageTileShift};
-    for (std::int64_t j = low; j < high; ++j, k += step) {
+    const std::ptrdiff_t count = high - low;
+    for (std::ptrdiff_t i = 0; i < count; ++i, k += step) {
         const QuadrantPoint point = view.points[k];
-        const int x = static_cast<int>(view.centreX + view.signX * point.ox);
-        const int y = static_cast<int>(view.centreY + view.signY * point.oy);
         pixels[centre + rowStride * point.oy + view.signX * point.ox] = pixel;
-        tiles.tiles[static_cast<std::size_t>(y >> tiles.shiftY) * static_cast<std::size_t>(tiles.columns) +
-                    static_cast<std::size_t>(x >> tiles.shiftX)] = 1;
+        if (kept != nullptr)
+            kept[i] = DamagePoint{static_cast<std::uint16_t>(view.centreX + view.signX * point.ox),
+                                  static_cast<std::uint16_t>(view.centreY + view.signY * point.oy)};
     }
-    const std::int64_t xFirst = view.xAt(low), xLast = view.xAt(high - 1);
-    const std::int64_t yFirst = view.yAt(low), yLast = view.yAt(high - 1);
-    growDamageBounds(frame, DamageRect{static_cast<int>(std::min(xFirst, xLast)), static_cast<int>(std::min(yFirst, yLast)),
-                                       static_cast<int>(std::max(xFirst, xLast)) + 1,
-                                       static_cast<int>(std::max(yFirst, yLast)) + 1});
 }
 } // namespace
 

@@ -640,8 +640,8 @@ TEST(SoftwareSurfacePixels, DamageBoundsWhatWasWritten)
 }
 
 // The rectangles a live host repaints: they cover every written pixel, lie
-// inside the surface without overlapping, and are the written tiles only when
-// those are much less than the bounding rectangle.
+// inside the surface without overlapping (for these drawings), and are pieces
+// of what was drawn only when those are much less than the bounding rectangle.
 TEST(SoftwareSurfacePixels, DamageRectsCoverTheWrittenPixels)
 {
     struct Case {
@@ -721,6 +721,61 @@ TEST(SoftwareSurfacePixels, DamageRectsCoverTheWrittenPixels)
     surface.takeDamage();
     surface.takeDamageRects(rects, 1024);
     EXPECT_TRUE(rects.empty());
+}
+
+// How tight the rectangles are follows the cost of a rectangle: at no cost
+// they are the drawing's own rows and columns of pixels, each one wholly
+// written and none written twice; as the cost grows they become fewer and
+// larger, and always cover what was written.
+TEST(SoftwareSurfacePixels, DamageRectsTightenAsRectanglesCostLess)
+{
+    struct Case {
+        const char* name;
+        void (*draw)(SoftwareSurface&);
+    };
+    const Case cases[] = {
+        {"shallow line", [](SoftwareSurface& s) { s.moveTo(3, 5); s.lineTo(290, 77); }},
+        {"steep line upwards", [](SoftwareSurface& s) { s.moveTo(250, 195); s.lineTo(201, 2); }},
+        {"diagonal", [](SoftwareSurface& s) { s.moveTo(10, 10); s.lineTo(190, 190); }},
+        {"line clipped at both ends", [](SoftwareSurface& s) { s.moveTo(-70, 230); s.lineTo(370, -41); }},
+        {"horizontal", [](SoftwareSurface& s) { s.moveTo(299, 7); s.lineTo(-5, 7); }},
+        {"vertical", [](SoftwareSurface& s) { s.moveTo(7, 0); s.lineTo(7, 200); }},
+        {"large circle", [](SoftwareSurface& s) { s.arc(5, 3, 295, 197, 5, 100, 5, 100); }},
+        {"clipped ellipse", [](SoftwareSurface& s) { s.arc(-100, 20, 250, 400, 0, 0, 0, 0); }},
+        {"open arc", [](SoftwareSurface& s) { s.arc(20, 20, 180, 140, 200, 0, 0, 200); }},
+    };
+    std::vector<SoftwareSurface::DamageRect> rects;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t fewest = SIZE_MAX;
+        for (const long cost : {0L, 2L, 16L, 256L, 4096L, 100000L}) {
+            SoftwareSurface surface(300, 200);
+            surface.takeDamage();
+            surface.selectPen(White);
+            c.draw(surface);
+            const PointSet lit = litPixels(surface);
+            ASSERT_FALSE(lit.empty());
+            surface.takeDamageRects(rects, cost);
+            PointSet covered;
+            long area = 0;
+            for (const auto& r : rects) {
+                area += static_cast<long>(r.right - r.left) * (r.bottom - r.top);
+                for (int y = r.top; y < r.bottom; ++y)
+                    for (int x = r.left; x < r.right; ++x) {
+                        covered.insert({x, y});
+                        if (cost == 0)
+                            EXPECT_NE(surface.pixelAt(x, y), 0u) << "unwritten " << x << "," << y;
+                    }
+            }
+            for (const Point& p : lit)
+                EXPECT_TRUE(covered.count(p)) << "pixel " << p.first << "," << p.second << " at cost " << cost;
+            if (cost == 0)
+                EXPECT_EQ(area, static_cast<long>(lit.size()));
+            EXPECT_LE(rects.size(), fewest) << "cost " << cost;
+            fewest = rects.size();
+        }
+        EXPECT_EQ(fewest, 1u);
+    }
 }
 
 TEST(SoftwareSurfacePixels, ResizeKeepsTheTopLeftAndClampsSides)
