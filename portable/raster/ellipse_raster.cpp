@@ -278,6 +278,46 @@ void clipView(const Framebuffer& frame, const QuadrantView& view, std::int64_t& 
         clipMonotonic([&view](std::int64_t j) { return view.yAt(j); }, view.yGrows(), frame.height, low, high);
 }
 
+// Writes count points of the view from position low, all inside the
+// framebuffer, keeping them for the damage when kept is given. The drawn
+// tiles are marked once per chunk of DrawnTileSide points: the chunk's
+// points fill a staircase between its first and its last, which spans at
+// most two tiles each way, so the four tiles at the corners of the two
+// cover it.
+template <bool Keep>
+void writePoints(Framebuffer& frame, const QuadrantView& view, std::int64_t low, std::int64_t count,
+                 std::uint32_t pixel, DamagePoint* kept)
+{
+    std::uint32_t* const pixels = frame.pixels.data();
+    const std::ptrdiff_t width = frame.width;
+    const QuadrantPoint* const points = view.points;
+    const int centreX = static_cast<int>(view.centreX);
+    const int centreY = static_cast<int>(view.centreY);
+    const int signX = view.signX;
+    const int signY = view.signY;
+    const std::ptrdiff_t step = view.backwards ? -1 : 1;
+    std::ptrdiff_t k = view.backwards ? view.size - 1 - low : low;
+    for (std::int64_t done = 0; done < count;) {
+        const std::int64_t chunk = std::min<std::int64_t>(DrawnTileSide, count - done);
+        const int xFirst = centreX + signX * points[k].ox;
+        const int yFirst = centreY + signY * points[k].oy;
+        int x = xFirst;
+        int y = yFirst;
+        for (std::int64_t i = 0; i < chunk; ++i, k += step) {
+            x = centreX + signX * points[k].ox;
+            y = centreY + signY * points[k].oy;
+            pixels[y * width + x] = pixel;
+            if constexpr (Keep)
+                kept[done + i] = DamagePoint{static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)};
+        }
+        markDrawnPoint(frame.drawn, xFirst, yFirst);
+        markDrawnPoint(frame.drawn, x, y);
+        markDrawnPoint(frame.drawn, xFirst, y);
+        markDrawnPoint(frame.drawn, x, yFirst);
+        done += chunk;
+    }
+}
+
 // Writes the points low .. high - 1 of the view, all inside the framebuffer,
 // and keeps them as one chain of the damage.
 void drawPiece(Framebuffer& frame, const QuadrantView& view, std::int64_t low, std::int64_t high, std::uint32_t pixel)
@@ -287,20 +327,10 @@ void drawPiece(Framebuffer& frame, const QuadrantView& view, std::int64_t low, s
     const DamageRect box{static_cast<int>(std::min(xFirst, xLast)), static_cast<int>(std::min(yFirst, yLast)),
                          static_cast<int>(std::max(xFirst, xLast)) + 1, static_cast<int>(std::max(yFirst, yLast)) + 1};
     DamagePoint* kept = addChainDamage(frame.damage, static_cast<std::size_t>(high - low), box);
-
-    std::uint32_t* const pixels = frame.pixels.data();
-    const std::ptrdiff_t rowStride = view.signY * static_cast<std::ptrdiff_t>(frame.width);
-    const std::ptrdiff_t centre = static_cast<std::ptrdiff_t>(view.centreY) * frame.width + view.centreX;
-    const std::ptrdiff_t step = view.backwards ? -1 : 1;
-    std::ptrdiff_t k = view.backwards ? view.size - 1 - low : low;
-    const std::ptrdiff_t count = high - low;
-    for (std::ptrdiff_t i = 0; i < count; ++i, k += step) {
-        const QuadrantPoint point = view.points[k];
-        pixels[centre + rowStride * point.oy + view.signX * point.ox] = pixel;
-        if (kept != nullptr)
-            kept[i] = DamagePoint{static_cast<std::uint16_t>(view.centreX + view.signX * point.ox),
-                                  static_cast<std::uint16_t>(view.centreY + view.signY * point.oy)};
-    }
+    if (kept != nullptr)
+        writePoints<true>(frame, view, low, high - low, pixel, kept);
+    else
+        writePoints<false>(frame, view, low, high - low, pixel, nullptr);
 }
 } // namespace
 

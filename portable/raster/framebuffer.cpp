@@ -26,6 +26,7 @@ void resizeFramebuffer(Framebuffer& frame, int width, int height)
     frame.pixels.swap(grown);
     frame.width = width;
     frame.height = height;
+    resetDrawnArea(frame.drawn, width, height);
     takeDamage(frame.damage);
     if (width > 0 && height > 0)
         addBoxDamage(frame.damage, DamageRect{0, 0, width, height});
@@ -44,6 +45,7 @@ void plotPixel(Framebuffer& frame, std::int64_t x, std::int64_t y, std::uint32_t
     const int row = static_cast<int>(y);
     frame.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(frame.width) + static_cast<std::size_t>(column)] = pixel;
     addBoxDamage(frame.damage, DamageRect{column, row, column + 1, row + 1});
+    markDrawnPoint(frame.drawn, column, row);
 }
 
 namespace {
@@ -73,6 +75,13 @@ void fillRectangle(Framebuffer& frame, std::int64_t left, std::int64_t top, std:
     const int y1 = static_cast<int>(std::clamp<std::int64_t>(bottom, 0, frame.height));
     if (x1 <= x0 || y1 <= y0)
         return;
+    addBoxDamage(frame.damage, DamageRect{x0, y0, x1, y1});
+    if (pixel == 0 && x0 == 0 && y0 == 0 && x1 == frame.width && y1 == frame.height) {
+        clearDrawn(frame.drawn, frame.pixels.data(), frame.width, frame.height);
+        return;
+    }
+    if (pixel != 0)
+        markDrawnRect(frame.drawn, x0, y0, x1, y1);
     // Black (the background, and the only fill the saver makes) goes through
     // memset, which clears a full-HD window several times faster than a word
     // loop; the loop cannot tell that its stores leave the frame's width alone.
@@ -85,7 +94,6 @@ void fillRectangle(Framebuffer& frame, std::int64_t left, std::int64_t top, std:
         else
             std::fill_n(row, count, pixel);
     }
-    addBoxDamage(frame.damage, DamageRect{x0, y0, x1, y1});
 }
 
 DamageRect takeDamage(Framebuffer& frame)

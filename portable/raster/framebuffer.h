@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "portable/raster/damage_list.h"
+#include "portable/raster/drawn_area.h"
 #include "portable/raster/line_run.h"
 
 namespace lumetra {
@@ -20,6 +21,7 @@ struct Framebuffer {
     int height = 0;
     std::vector<std::uint32_t> pixels;
     DamageList damage; // what was written since the last look
+    DrawnArea drawn;   // where it may not be black since the last whole clear
 };
 
 // The framebuffer word of a COLORREF (0x00BBGGRR), and back.
@@ -42,9 +44,13 @@ void plotPixel(Framebuffer& frame, std::int64_t x, std::int64_t y, std::uint32_t
 // Fills [left, right) x [top, bottom), clipped; an empty rectangle fills
 // nothing. An inverted side covers (right, left] instead (the same for top
 // and bottom), as GDI's FillRect does, with left + 1 wrapping in 32 bits.
+// Black over the whole framebuffer writes only where something was drawn
+// since the last such clear (or a change of size), which leaves the same
+// pixels as writing them all.
 void fillRectangle(Framebuffer& frame, std::int64_t left, std::int64_t top, std::int64_t right,
                    std::int64_t bottom, std::uint32_t pixel);
-// Records what a line's run wrote (the line loop writes the pixels itself).
+// Records a line's run in the damage (the line loop writes its pixels and
+// marks the drawn area itself; the arc walk records its points itself).
 void addLineDamage(Framebuffer& frame, const LineRun& run);
 // The bounding rectangle of the damage, which is then forgotten.
 DamageRect takeDamage(Framebuffer& frame);

@@ -95,30 +95,60 @@ bool clipMinor(const MajorWalk& walk, std::int64_t size, std::int64_t& first, st
     return first <= last;
 }
 
-// Writes the run's pixels and returns the minor steps from its first pixel to
-// its last. Every pixel is inside the framebuffer (the clip made it so), so
-// the loop steps one index through the rows and checks nothing.
-std::int32_t writeRun(Framebuffer& frame, const LineRun& run, std::uint32_t pixel)
+// Writes the run's pixels, marks the drawn tiles they fall in, and returns
+// the minor steps from its first pixel to its last. Every pixel is inside the
+// framebuffer (the clip made it so), so the loop steps one index through the
+// rows and checks nothing. Everything it reads is a local, which the stores
+// through the pixel and tile pointers cannot change. The tiles are marked a
+// chunk of pixels at a time: the pixels up to the next tile boundary of the
+// major axis span at most two tiles of the minor one, from the chunk's first
+// pixel to the pixel after its last (one tile too many at worst), or to the
+// line's last pixel.
+int writeRun(Framebuffer& frame, const LineRun& run, std::uint32_t pixel)
 {
     std::uint32_t* const pixels = frame.pixels.data();
+    std::uint8_t* const tiles = frame.drawn.tiles.data();
     const std::ptrdiff_t width = frame.width;
+    const bool xMajor = run.xMajor;
+    const std::ptrdiff_t majorStride = xMajor ? run.majorStep : run.majorStep * width;
+    const std::ptrdiff_t minorStride = xMajor ? run.minorStep * width : run.minorStep;
+    const std::ptrdiff_t majorTileStride = xMajor ? 1 : frame.drawn.columns;
+    const std::ptrdiff_t minorTileStride = xMajor ? frame.drawn.columns : 1;
+    const int majorStep = run.majorStep;
+    const int minorStep = run.minorStep;
+    const std::uint64_t growth = run.growth;
+    const std::uint64_t modulus = run.modulus;
+    int major = xMajor ? run.x : run.y;
+    int minor = xMajor ? run.y : run.x;
+    const int minorFirst = minor;
     std::ptrdiff_t at = static_cast<std::ptrdiff_t>(run.y) * width + run.x;
-    const std::ptrdiff_t majorStride = run.xMajor ? run.majorStep : run.majorStep * width;
-    const std::ptrdiff_t minorStride = run.xMajor ? run.minorStep * width : run.minorStep;
     std::uint64_t accumulator = run.accumulator;
-    std::int32_t steps = 0;
-    for (std::int32_t i = 1; i < run.count; ++i) {
-        pixels[at] = pixel;
-        at += majorStride;
-        accumulator += run.growth;
-        if (accumulator >= run.modulus) {
-            accumulator -= run.modulus;
-            at += minorStride;
-            ++steps;
+    constexpr int TileMask = DrawnTileSide - 1;
+    for (int left = run.count; left > 0;) {
+        const int chunk = std::min(left, majorStep > 0 ? DrawnTileSide - (major & TileMask) : (major & TileMask) + 1);
+        const int minorAtStart = minor;
+        for (int k = chunk; k > 0; --k) {
+            pixels[at] = pixel;
+            at += majorStride;
+            accumulator += growth;
+            if (accumulator >= modulus) {
+                accumulator -= modulus;
+                at += minorStride;
+                minor += minorStep;
+            }
         }
+        left -= chunk;
+        // After the last chunk the walk has stepped past the line's last
+        // pixel, whose minor coordinate is one step back when that step was
+        // a minor one too.
+        if (left == 0 && accumulator < growth)
+            minor -= minorStep;
+        std::uint8_t* const tile = tiles + (major >> DrawnTileShift) * majorTileStride;
+        tile[(minorAtStart >> DrawnTileShift) * minorTileStride] = 1;
+        tile[(minor >> DrawnTileShift) * minorTileStride] = 1;
+        major += majorStep * chunk;
     }
-    pixels[at] = pixel;
-    return steps;
+    return minor > minorFirst ? minor - minorFirst : minorFirst - minor;
 }
 
 bool inside(const Framebuffer& frame, std::int64_t x, std::int64_t y)

@@ -760,22 +760,81 @@ TEST(SoftwareSurfacePixels, DamageRectsTightenAsRectanglesCostLess)
             long area = 0;
             for (const auto& r : rects) {
                 area += static_cast<long>(r.right - r.left) * (r.bottom - r.top);
-                for (int y = r.top; y < r.bottom; ++y)
+                for (int y = r.top; y < r.bottom; ++y) {
                     for (int x = r.left; x < r.right; ++x) {
                         covered.insert({x, y});
-                        if (cost == 0)
+                        if (cost == 0) {
                             EXPECT_NE(surface.pixelAt(x, y), 0u) << "unwritten " << x << "," << y;
+                        }
                     }
+                }
             }
             for (const Point& p : lit)
                 EXPECT_TRUE(covered.count(p)) << "pixel " << p.first << "," << p.second << " at cost " << cost;
-            if (cost == 0)
+            if (cost == 0) {
                 EXPECT_EQ(area, static_cast<long>(lit.size()));
+            }
             EXPECT_LE(rects.size(), fewest) << "cost " << cost;
             fewest = rects.size();
         }
         EXPECT_EQ(fewest, 1u);
     }
+}
+
+// The clear at a cycle's end writes only where the cycle drew; what it leaves
+// must be what writing every pixel leaves, whatever drew there: lines, arcs,
+// pixels, fills of any colour, the part kept by a change of size, on sides
+// that are no multiple of a tile.
+TEST(SoftwareSurfacePixels, WholeClearLeavesEveryPixelBlack)
+{
+    struct Case {
+        const char* name;
+        void (*draw)(SoftwareSurface&);
+    };
+    const Case cases[] = {
+        {"lines", [](SoftwareSurface& s) {
+             s.moveTo(-40, 3); s.lineTo(250, 190); s.lineTo(1, 1); s.lineTo(241, 0); s.lineTo(240, 186);
+         }},
+        {"arcs", [](SoftwareSurface& s) {
+             s.arc(-30, -30, 300, 250, 0, 0, 0, 0); s.arc(100, 50, 140, 90, 100, 70, 140, 70);
+         }},
+        {"pixels", [](SoftwareSurface& s) {
+             s.setPixel(0, 0, White); s.setPixel(240, 186, White); s.setPixel(17, 3, makeColour(0, 0, 1));
+         }},
+        {"fills", [](SoftwareSurface& s) {
+             s.fillBackground(3, 3, 50, 50);  // black first, then colours through the pen's pixels
+             s.setPixel(60, 60, White);
+             s.fillBackground(0, 0, 10, 10);
+         }},
+        {"kept by a change of size", [](SoftwareSurface& s) {
+             s.moveTo(0, 100); s.lineTo(200, 100);
+             s.resize(180, 120);
+             s.resize(241, 187);
+             s.arc(5, 5, 60, 60, 5, 30, 5, 30);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoftwareSurface surface(241, 187);
+        surface.selectPen(White);
+        // Twice: the first clear after a size writes everything, the next only what was drawn.
+        for (int round = 0; round < 2; ++round) {
+            c.draw(surface);
+            ASSERT_FALSE(litPixels(surface).empty());
+            surface.fillBackground(0, 0, surface.width(), surface.height());
+            EXPECT_TRUE(litPixels(surface).empty()) << "round " << round;
+            const SoftwareSurface::DamageRect damage = surface.takeDamage();
+            EXPECT_EQ(std::vector<int>({damage.left, damage.top, damage.right, damage.bottom}),
+                      std::vector<int>({0, 0, surface.width(), surface.height()}));
+        }
+    }
+    // A fill of a colour is drawing too.
+    Framebuffer frame;
+    resizeFramebuffer(frame, 50, 30);
+    fillRectangle(frame, 0, 0, 50, 30, 0);
+    fillRectangle(frame, 10, 5, 33, 29, 0x123456);
+    fillRectangle(frame, 0, 0, 50, 30, 0);
+    EXPECT_TRUE(std::all_of(frame.pixels.begin(), frame.pixels.end(), [](std::uint32_t p) { return p == 0; }));
 }
 
 TEST(SoftwareSurfacePixels, ResizeKeepsTheTopLeftAndClampsSides)
