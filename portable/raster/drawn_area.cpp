@@ -7,28 +7,55 @@ namespace lumetra {
 
 void resetDrawnArea(DrawnArea& area, int width, int height)
 {
-    area.columns = (width + DrawnTileSide - 1) >> DrawnTileShift;
-    area.rows = (height + DrawnTileSide - 1) >> DrawnTileShift;
+    area.columns = (width + DrawnTileWidth - 1) >> DrawnTileWidthShift;
+    area.rows = (height + DrawnTileHeight - 1) >> DrawnTileHeightShift;
     area.tiles.assign(static_cast<std::size_t>(area.columns) * static_cast<std::size_t>(area.rows), 0);
     area.everywhere = true;
 }
 
 void markDrawnRect(DrawnArea& area, int left, int top, int right, int bottom)
 {
-    const int firstColumn = left >> DrawnTileShift;
-    const int lastColumn = (right - 1) >> DrawnTileShift;
-    for (int row = top >> DrawnTileShift; row <= (bottom - 1) >> DrawnTileShift; ++row)
+    const int firstColumn = left >> DrawnTileWidthShift;
+    const int lastColumn = (right - 1) >> DrawnTileWidthShift;
+    for (int row = top >> DrawnTileHeightShift; row <= (bottom - 1) >> DrawnTileHeightShift; ++row)
         std::memset(area.tiles.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(area.columns) +
                         firstColumn,
                     1, static_cast<std::size_t>(lastColumn - firstColumn + 1));
 }
+
+namespace {
+// Black over [left, right) of rows top .. bottom - 1. Most runs of drawn
+// tiles are a tile or two: each memory line of those is a store of a known
+// size, written in place rather than through a call.
+void clearColumns(std::uint32_t* pixels, std::size_t stride, int top, int bottom, int left, int right)
+{
+    const int lines = (right - left) >> DrawnTileWidthShift;
+    if (lines <= 2) {
+        const int rest = (right - left) - (lines << DrawnTileWidthShift);
+        for (int y = top; y < bottom; ++y) {
+            std::uint32_t* const start = pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(left);
+            for (int i = 0; i < lines; ++i)
+                std::memset(start + i * DrawnTileWidth, 0, DrawnTileWidth * sizeof *start);
+            if (rest > 0)
+                std::memset(start + (lines << DrawnTileWidthShift), 0, static_cast<std::size_t>(rest) * sizeof *start);
+        }
+        return;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(right - left) * sizeof *pixels;
+    for (int y = top; y < bottom; ++y)
+        std::memset(pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(left), 0, bytes);
+}
+} // namespace
 
 void clearDrawn(DrawnArea& area, std::uint32_t* pixels, int width, int height)
 {
     if (width <= 0 || height <= 0)
         return;
     const std::size_t stride = static_cast<std::size_t>(width);
-    if (area.everywhere) {
+    // Nearly everything drawn: one memset streams through the whole window
+    // faster than the runs would through most of it.
+    const std::size_t drawn = static_cast<std::size_t>(std::count(area.tiles.begin(), area.tiles.end(), 1));
+    if (area.everywhere || drawn * 4 > area.tiles.size() * 3) {
         std::memset(pixels, 0, stride * static_cast<std::size_t>(height) * sizeof *pixels);
         std::fill(area.tiles.begin(), area.tiles.end(), 0);
         area.everywhere = false;
@@ -37,8 +64,12 @@ void clearDrawn(DrawnArea& area, std::uint32_t* pixels, int width, int height)
     const int columns = area.columns;
     for (int row = 0; row < area.rows; ++row) {
         std::uint8_t* tiles = area.tiles.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns);
-        const int top = row << DrawnTileShift;
-        const int bottom = std::min(top + DrawnTileSide, height);
+        const int top = row << DrawnTileHeightShift;
+        const int bottom = std::min(top + DrawnTileHeight, height);
+        // Each run of drawn tiles is cleared as it ends; a run across the
+        // whole width clears its rows as one block.
+        int runStart = -1; // the run being gathered, from this tile
+        int runEnd = -1;   // to this one
         for (int column = 0; column < columns; ++column) {
             // Most tiles are clean: skip them eight at a time.
             std::uint64_t eight = 0;
@@ -48,16 +79,25 @@ void clearDrawn(DrawnArea& area, std::uint32_t* pixels, int width, int height)
                 break;
             if (!tiles[column])
                 continue;
-            const int runStart = column;
-            while (column + 1 < columns && tiles[column + 1])
-                ++column;
-            std::memset(tiles + runStart, 0, static_cast<std::size_t>(column - runStart + 1));
-            const int left = runStart << DrawnTileShift;
-            const int right = std::min((column + 1) << DrawnTileShift, width);
-            const std::size_t bytes = static_cast<std::size_t>(right - left) * sizeof *pixels;
-            for (int y = top; y < bottom; ++y)
-                std::memset(pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(left), 0, bytes);
+            tiles[column] = 0;
+            if (runStart >= 0 && column == runEnd + 1) {
+                runEnd = column;
+                continue;
+            }
+            if (runStart >= 0)
+                clearColumns(pixels, stride, top, bottom, runStart << DrawnTileWidthShift,
+                             std::min((runEnd + 1) << DrawnTileWidthShift, width));
+            runStart = runEnd = column;
         }
+        if (runStart < 0)
+            continue;
+        const int left = runStart << DrawnTileWidthShift;
+        const int right = std::min((runEnd + 1) << DrawnTileWidthShift, width);
+        if (left == 0 && right == width) // the whole width: the rows are one block
+            std::memset(pixels + static_cast<std::size_t>(top) * stride, 0,
+                        stride * static_cast<std::size_t>(bottom - top) * sizeof *pixels);
+        else
+            clearColumns(pixels, stride, top, bottom, left, right);
     }
 }
 

@@ -1,17 +1,19 @@
 #pragma once
 // Where a framebuffer may hold pixels that are not black: the tiles written
 // since its last whole clear, so that the clear at the end of a cycle writes
-// what the cycle drew rather than the whole window. A tile is 16 x 16 pixels,
-// each of its rows one 64-byte cache line; the drawing marks it once per 16
-// pixels of a line or an arc, not once per pixel.
+// what the cycle drew rather than the whole window. A tile is 16 pixels by 4
+// rows, each of its rows one 64-byte memory line; the drawing marks tiles
+// once per 16 pixels of a line and per 4 points of an arc, not per pixel.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace lumetra {
 
-constexpr int DrawnTileShift = 4;
-constexpr int DrawnTileSide = 1 << DrawnTileShift;
+constexpr int DrawnTileWidthShift = 4;
+constexpr int DrawnTileHeightShift = 2;
+constexpr int DrawnTileWidth = 1 << DrawnTileWidthShift;
+constexpr int DrawnTileHeight = 1 << DrawnTileHeightShift;
 
 struct DrawnArea {
     int columns = 0;
@@ -27,8 +29,8 @@ void resetDrawnArea(DrawnArea& area, int width, int height);
 // The line loop and the arc walk mark their pixels' tiles as they write them.
 inline void markDrawnPoint(DrawnArea& area, int x, int y)
 {
-    area.tiles[static_cast<std::size_t>(y >> DrawnTileShift) * static_cast<std::size_t>(area.columns) +
-               static_cast<std::size_t>(x >> DrawnTileShift)] = 1;
+    area.tiles[static_cast<std::size_t>(y >> DrawnTileHeightShift) * static_cast<std::size_t>(area.columns) +
+               static_cast<std::size_t>(x >> DrawnTileWidthShift)] = 1;
 }
 // [left, right) x [top, bottom), already clipped and not empty.
 void markDrawnRect(DrawnArea& area, int left, int top, int right, int bottom);

@@ -280,14 +280,15 @@ void clipView(const Framebuffer& frame, const QuadrantView& view, std::int64_t& 
 
 // Writes count points of the view from position low, all inside the
 // framebuffer, keeping them for the damage when kept is given. The drawn
-// tiles are marked once per chunk of DrawnTileSide points: the chunk's
-// points fill a staircase between its first and its last, which spans at
-// most two tiles each way, so the four tiles at the corners of the two
+// tiles are marked once per chunk of four points: the chunk's points fill a
+// staircase between its first and its last, at most four pixels each way, so
+// within two tiles each way, and the four tiles at the corners of the two
 // cover it.
 template <bool Keep>
 void writePoints(Framebuffer& frame, const QuadrantView& view, std::int64_t low, std::int64_t count,
                  std::uint32_t pixel, DamagePoint* kept)
 {
+    constexpr std::int64_t ChunkPoints = 4;
     std::uint32_t* const pixels = frame.pixels.data();
     const std::ptrdiff_t width = frame.width;
     const QuadrantPoint* const points = view.points;
@@ -298,7 +299,7 @@ void writePoints(Framebuffer& frame, const QuadrantView& view, std::int64_t low,
     const std::ptrdiff_t step = view.backwards ? -1 : 1;
     std::ptrdiff_t k = view.backwards ? view.size - 1 - low : low;
     for (std::int64_t done = 0; done < count;) {
-        const std::int64_t chunk = std::min<std::int64_t>(DrawnTileSide, count - done);
+        const std::int64_t chunk = std::min(ChunkPoints, count - done);
         const int xFirst = centreX + signX * points[k].ox;
         const int yFirst = centreY + signY * points[k].oy;
         int x = xFirst;

@@ -100,20 +100,20 @@ bool clipMinor(const MajorWalk& walk, std::int64_t size, std::int64_t& first, st
 // framebuffer (the clip made it so), so the loop steps one index through the
 // rows and checks nothing. Everything it reads is a local, which the stores
 // through the pixel and tile pointers cannot change. The tiles are marked a
-// chunk of pixels at a time: the pixels up to the next tile boundary of the
-// major axis span at most two tiles of the minor one, from the chunk's first
-// pixel to the pixel after its last (one tile too many at worst), or to the
-// line's last pixel.
+// chunk of pixels at a time, the pixels up to the next multiple of 16 of the
+// major axis: their box, from the chunk's first pixel to the pixel after its
+// last (or the line's last pixel), is at most 16 pixels across, so two tile
+// columns at most, and the tiles of the box are those the chunk meets (or,
+// for a steep chunk that changes tile column, a few more).
 int writeRun(Framebuffer& frame, const LineRun& run, std::uint32_t pixel)
 {
     std::uint32_t* const pixels = frame.pixels.data();
     std::uint8_t* const tiles = frame.drawn.tiles.data();
+    const std::ptrdiff_t tileColumns = frame.drawn.columns;
     const std::ptrdiff_t width = frame.width;
     const bool xMajor = run.xMajor;
     const std::ptrdiff_t majorStride = xMajor ? run.majorStep : run.majorStep * width;
     const std::ptrdiff_t minorStride = xMajor ? run.minorStep * width : run.minorStep;
-    const std::ptrdiff_t majorTileStride = xMajor ? 1 : frame.drawn.columns;
-    const std::ptrdiff_t minorTileStride = xMajor ? frame.drawn.columns : 1;
     const int majorStep = run.majorStep;
     const int minorStep = run.minorStep;
     const std::uint64_t growth = run.growth;
@@ -123,9 +123,9 @@ int writeRun(Framebuffer& frame, const LineRun& run, std::uint32_t pixel)
     const int minorFirst = minor;
     std::ptrdiff_t at = static_cast<std::ptrdiff_t>(run.y) * width + run.x;
     std::uint64_t accumulator = run.accumulator;
-    constexpr int TileMask = DrawnTileSide - 1;
+    constexpr int ChunkSide = 16;
     for (int left = run.count; left > 0;) {
-        const int chunk = std::min(left, majorStep > 0 ? DrawnTileSide - (major & TileMask) : (major & TileMask) + 1);
+        const int chunk = std::min(left, majorStep > 0 ? ChunkSide - (major & (ChunkSide - 1)) : (major & (ChunkSide - 1)) + 1);
         const int minorAtStart = minor;
         for (int k = chunk; k > 0; --k) {
             pixels[at] = pixel;
@@ -143,9 +143,17 @@ int writeRun(Framebuffer& frame, const LineRun& run, std::uint32_t pixel)
         // a minor one too.
         if (left == 0 && accumulator < growth)
             minor -= minorStep;
-        std::uint8_t* const tile = tiles + (major >> DrawnTileShift) * majorTileStride;
-        tile[(minorAtStart >> DrawnTileShift) * minorTileStride] = 1;
-        tile[(minor >> DrawnTileShift) * minorTileStride] = 1;
+        const int majorLast = major + majorStep * (chunk - 1);
+        const int majorLow = std::min(major, majorLast), majorHigh = std::max(major, majorLast);
+        const int minorLow = std::min(minorAtStart, minor), minorHigh = std::max(minorAtStart, minor);
+        const int columnLow = (xMajor ? majorLow : minorLow) >> DrawnTileWidthShift;
+        const int columnHigh = (xMajor ? majorHigh : minorHigh) >> DrawnTileWidthShift;
+        const int rowHigh = (xMajor ? minorHigh : majorHigh) >> DrawnTileHeightShift;
+        for (int row = (xMajor ? minorLow : majorLow) >> DrawnTileHeightShift; row <= rowHigh; ++row) {
+            std::uint8_t* const tileRow = tiles + row * tileColumns;
+            tileRow[columnLow] = 1;
+            tileRow[columnHigh] = 1;
+        }
         major += majorStep * chunk;
     }
     return minor > minorFirst ? minor - minorFirst : minorFirst - minor;
