@@ -6,7 +6,7 @@
 namespace lumetra {
 namespace {
 
-void grow(DamageRect& bounds, const DamageRect& box)
+inline void grow(DamageRect& bounds, const DamageRect& box)
 {
     if (bounds.empty()) {
         bounds = box;
@@ -34,18 +34,23 @@ void forget(DamageList& list)
 }
 
 // Past the limits the records go and the bounds alone stand for them.
-bool keepsRecords(DamageList& list, std::size_t morePoints)
+void dropRecords(DamageList& list)
+{
+    list.boxes.clear();
+    list.lines.clear();
+    list.chains.clear();
+    list.points.clear();
+    list.boundsOnly = true;
+}
+
+inline bool keepsRecords(DamageList& list, std::size_t morePoints)
 {
     if (list.boundsOnly)
         return false;
     if (list.boxes.size() + list.lines.size() + list.chains.size() < MaxDamageRecords &&
         list.points.size() + morePoints <= MaxDamagePoints)
         return true;
-    list.boxes.clear();
-    list.lines.clear();
-    list.chains.clear();
-    list.points.clear();
-    list.boundsOnly = true;
+    dropRecords(list);
     return false;
 }
 
@@ -54,29 +59,20 @@ DamageRect rectOfCorners(int xA, int yA, int xB, int yB)
     return DamageRect{std::min(xA, xB), std::min(yA, yB), std::max(xA, xB) + 1, std::max(yA, yB) + 1};
 }
 
-DamageRect lineBounds(const LineRun& run)
-{
-    const int majorLast = (run.xMajor ? run.x : run.y) + run.majorStep * (run.count - 1);
-    const int minorLast = (run.xMajor ? run.y : run.x) + run.minorStep * run.extent;
-    return run.xMajor ? rectOfCorners(run.x, run.y, majorLast, minorLast)
-                      : rectOfCorners(run.x, run.y, minorLast, majorLast);
-}
-
-// Gathers the rectangles and their cost; gives up as soon as the bounding
-// rectangle is no dearer than what is gathered.
+// Gathers the rectangles and their area; the caller stops as soon as the
+// bounding rectangle is no dearer than what is gathered.
 struct Gathering {
     std::vector<DamageRect>& rects;
     long rectangleCost = 0;
     long boundsArea = 0;
     long area = 0;
-    bool beaten = false;
 
     void add(const DamageRect& rect)
     {
         rects.push_back(rect);
         area += areaOf(rect);
-        beaten = area + static_cast<long>(rects.size() - 1) * rectangleCost >= boundsArea;
     }
+    bool beaten() const { return area + static_cast<long>(rects.size() - 1) * rectangleCost >= boundsArea; }
 };
 
 // The runs of a line (its pixels of one minor offset each, a row or a column)
@@ -84,8 +80,15 @@ struct Gathering {
 // pixel, covers g / s pixels with a rectangle g runs across: it wastes g - 1
 // pixels per pixel covered and costs s * rectangleCost / g per pixel more,
 // which is least at g = sqrt(s * rectangleCost).
-void addLinePieces(const LineRun& run, Gathering& gathering)
+void addLinePieces(const LineDamage& line, Gathering& gathering)
 {
+    const LineRun& run = line.run;
+    // Splitting the rectangle saves no more than the pixels it leaves empty,
+    // and costs a rectangle at least.
+    if (areaOf(line.bounds) - run.count <= gathering.rectangleCost) {
+        gathering.add(line.bounds);
+        return;
+    }
     const std::int64_t runs = std::int64_t{run.extent} + 1;
     std::int64_t perPiece = runs;
     if (run.extent > 0) {
@@ -97,7 +100,7 @@ void addLinePieces(const LineRun& run, Gathering& gathering)
         perPiece = chosen >= static_cast<double>(runs) ? runs : static_cast<std::int64_t>(chosen);
     }
     if (perPiece >= runs) {
-        gathering.add(lineBounds(run));
+        gathering.add(line.bounds);
         return;
     }
 
@@ -116,7 +119,7 @@ void addLinePieces(const LineRun& run, Gathering& gathering)
     const int major0 = run.xMajor ? run.x : run.y;
     const int minor0 = run.xMajor ? run.y : run.x;
     std::uint64_t start = 0;
-    for (std::int64_t k = 0; k < runs && !gathering.beaten; k += perPiece) {
+    for (std::int64_t k = 0; k < runs; k += perPiece) {
         const std::int64_t lastOffset = std::min(k + perPiece, runs) - 1;
         const std::uint64_t end = lastOffset == runs - 1 ? static_cast<std::uint64_t>(run.count) : next;
         const int majorA = major0 + run.majorStep * static_cast<int>(start);
@@ -146,7 +149,7 @@ long wasteOf(const DamagePoint* points, std::size_t a, std::size_t b)
 void addChainPieces(const DamagePoint* points, std::size_t count, Gathering& gathering)
 {
     const long allowed = gathering.rectangleCost;
-    for (std::size_t a = 0; a < count && !gathering.beaten;) {
+    for (std::size_t a = 0; a < count;) {
         std::size_t fits = a; // the last end known to fit
         std::size_t step = 1;
         while (fits + step < count && wasteOf(points, a, fits + step) <= allowed) {
@@ -175,11 +178,11 @@ void addBoxDamage(DamageList& list, const DamageRect& box)
         list.boxes.push_back(box);
 }
 
-void addLineDamage(DamageList& list, const LineRun& run)
+void addLineDamage(DamageList& list, const LineRun& run, const DamageRect& bounds)
 {
-    grow(list.bounds, lineBounds(run));
+    grow(list.bounds, bounds);
     if (keepsRecords(list, 0))
-        list.lines.push_back(run);
+        list.lines.push_back(LineDamage{run, bounds});
 }
 
 DamagePoint* addChainDamage(DamageList& list, std::size_t count, const DamageRect& box)
@@ -210,14 +213,20 @@ void takeDamageRects(DamageList& list, std::vector<DamageRect>& rects, long rect
     }
     Gathering gathering{rects, std::max(rectangleCost, 0L), areaOf(bounds)};
     // Two rectangles or more cost at least one rectangle more than the bounds.
-    gathering.beaten = list.boundsOnly || gathering.boundsArea <= gathering.rectangleCost;
-    for (std::size_t i = 0; i < list.boxes.size() && !gathering.beaten; ++i)
+    bool beaten = list.boundsOnly || gathering.boundsArea <= gathering.rectangleCost;
+    for (std::size_t i = 0; i < list.boxes.size() && !beaten; ++i) {
         gathering.add(list.boxes[i]);
-    for (std::size_t i = 0; i < list.lines.size() && !gathering.beaten; ++i)
+        beaten = gathering.beaten();
+    }
+    for (std::size_t i = 0; i < list.lines.size() && !beaten; ++i) {
         addLinePieces(list.lines[i], gathering);
-    for (std::size_t i = 0; i < list.chains.size() && !gathering.beaten; ++i)
+        beaten = gathering.beaten();
+    }
+    for (std::size_t i = 0; i < list.chains.size() && !beaten; ++i) {
         addChainPieces(list.points.data() + list.chains[i].first, list.chains[i].count, gathering);
-    if (gathering.beaten)
+        beaten = gathering.beaten();
+    }
+    if (beaten)
         rects.assign(1, bounds);
     forget(list);
 }

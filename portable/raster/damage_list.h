@@ -34,11 +34,17 @@ struct DamageChain {
     std::uint32_t count = 0;
 };
 
+// A line's run with the rectangle of its pixels.
+struct LineDamage {
+    LineRun run;
+    DamageRect bounds;
+};
+
 struct DamageList {
     DamageRect bounds;           // of everything written since the last look
     bool boundsOnly = false;     // the records were dropped: bounds alone covers them
     std::vector<DamageRect> boxes;
-    std::vector<LineRun> lines;
+    std::vector<LineDamage> lines;
     std::vector<DamageChain> chains;
     std::vector<DamagePoint> points;
 };
@@ -50,8 +56,8 @@ constexpr std::size_t MaxDamagePoints = std::size_t{1} << 18;
 
 // The rectangle, already clipped and not empty.
 void addBoxDamage(DamageList& list, const DamageRect& box);
-// A line's visible run (inside the framebuffer).
-void addLineDamage(DamageList& list, const LineRun& run);
+// A line's visible run (inside the framebuffer) and the rectangle of its pixels.
+void addLineDamage(DamageList& list, const LineRun& run, const DamageRect& bounds);
 // Room for count points of one arc chain whose points lie in box: the caller
 // writes them there before the next call on the list. Null when the list
 // keeps its bounds alone.

@@ -32,9 +32,9 @@ void resizeFramebuffer(Framebuffer& frame, int width, int height)
         addBoxDamage(frame.damage, DamageRect{0, 0, width, height});
 }
 
-void addLineDamage(Framebuffer& frame, const LineRun& run)
+void addLineDamage(Framebuffer& frame, const LineRun& run, const DamageRect& bounds)
 {
-    addLineDamage(frame.damage, run);
+    addLineDamage(frame.damage, run, bounds);
 }
 
 void plotPixel(Framebuffer& frame, std::int64_t x, std::int64_t y, std::uint32_t pixel)

@@ -51,7 +51,7 @@ void fillRectangle(Framebuffer& frame, std::int64_t left, std::int64_t top, std:
                    std::int64_t bottom, std::uint32_t pixel);
 // Records a line's run in the damage (the line loop writes its pixels and
 // marks the drawn area itself; the arc walk records its points itself).
-void addLineDamage(Framebuffer& frame, const LineRun& run);
+void addLineDamage(Framebuffer& frame, const LineRun& run, const DamageRect& bounds);
 // The bounding rectangle of the damage, which is then forgotten.
 DamageRect takeDamage(Framebuffer& frame);
 // The damage as rectangles that together cover every pixel written, which is

@@ -241,9 +241,12 @@ void drawLine(Framebuffer& frame, int x0, int y0, int x1, int y1, std::uint32_t 
     run.modulus = modulus;
     assert(inside(frame, run.x, run.y));
     run.extent = writeRun(frame, run, pixel);
-    assert(inside(frame, xMajor ? run.x + run.majorStep * (run.count - 1) : run.x + run.minorStep * run.extent,
-                  xMajor ? run.y + run.minorStep * run.extent : run.y + run.majorStep * (run.count - 1)));
-    addLineDamage(frame, run);
+    const int xLast = xMajor ? run.x + run.majorStep * (run.count - 1) : run.x + run.minorStep * run.extent;
+    const int yLast = xMajor ? run.y + run.minorStep * run.extent : run.y + run.majorStep * (run.count - 1);
+    assert(inside(frame, xLast, yLast));
+    addLineDamage(frame, run,
+                  DamageRect{std::min(run.x, xLast), std::min(run.y, yLast), std::max(run.x, xLast) + 1,
+                             std::max(run.y, yLast) + 1});
 }
 
 } // namespace lumetra
