@@ -10,13 +10,9 @@
 #include "allocation_counter.h"
 #include "bench_registry.h"
 #include "engine_setup.h"
-#include "engine/animation_state.h"
-#include "settings/record/choice_bits.h"
-#include "engine/cycle_driver.h"
-#include "engine/cycle_path.h"
 #include "portable/raster/software_surface.h"
 #include "portable/x11/frame_presenter.h"
-#include "settings/record/saver_settings.h"
+#include "settings/record/choice_bits.h"
 
 namespace lumetra {
 namespace {
@@ -43,16 +39,15 @@ void tickBenchmark(benchmark::State& state, std::uint32_t shape, bool trail, int
     VirtualClockHost host;
     SoftwareSurface window(benchWidth, benchHeight);
     startCaseRun(host, window);
-    runVirtualTick(host, window); // step 0: the path, the object, the trail's first corners
+    runCaseTick(host, window); // step 0: the path, the object, the trail's first corners
     window.takeDamage();
 
     std::vector<DamageRect> damage;
     double damagedPixels = 0, damageRects = 0;
     const std::uint64_t allocations = allocationCount();
     for (auto _ : state) {
-        if (animationState.step >= lastStep)
-            animationState.step = 1;
-        onTimer(host, window);
+        stayInMiddleOfCycle();
+        runCaseTick(host, window);
         window.takeDamageRects(damage, putRectangleCost);
         damageRects += static_cast<double>(damage.size());
         for (const DamageRect& rect : damage)
@@ -69,21 +64,21 @@ void cycleBenchmark(benchmark::State& state, std::uint32_t shape, std::uint32_t 
                     bool trail, int radius)
 {
     useCaseSettings(shape, trail, radius);
-    saverSettings.objectRotation = rotation;
-    saverSettings.zoomOption = zoom;
+    allowRotationsAndZoom(rotation, zoom);
     VirtualClockHost host;
     SoftwareSurface window(benchWidth, benchHeight);
     startCaseRun(host, window);
 
     const std::uint64_t allocations = allocationCount();
+    const int ticks = ticksPerCycle();
     for (auto _ : state) {
-        for (int tick = 0; tick <= lastStep; ++tick)
+        for (int tick = 0; tick < ticks; ++tick)
             runVirtualTick(host, window);
         benchmark::DoNotOptimize(window.takeDamage());
     }
     recordAllocations(state, allocations, "allocs/cycle");
     state.counters["per_tick"] =
-        Counter(static_cast<double>(state.iterations()) * (lastStep + 1), Counter::kIsRate | Counter::kInvert);
+        Counter(static_cast<double>(state.iterations()) * ticks, Counter::kIsRate | Counter::kInvert);
 }
 
 // The end-of-cycle clear on its own: the whole window filled with black.
@@ -104,24 +99,15 @@ void buildPathBenchmark(benchmark::State& state)
     VirtualClockHost host;
     SoftwareSurface window(benchWidth, benchHeight);
     startCaseRun(host, window);
-    std::vector<std::pair<int, int>> pairs;
-    for (int x = 0; x < 50; ++x) {
-        for (int y = 0; y < 50; ++y) {
-            if (!isExcludedPair(x, y))
-                pairs.emplace_back(x, y);
-        }
-    }
+    const std::size_t pairs = allowedCurvePairs();
     std::size_t next = 0;
     const std::uint64_t allocations = allocationCount();
     for (auto _ : state) {
-        animationState.path.curveX = pairs[next].first;
-        animationState.path.curveY = pairs[next].second;
-        next = next + 1 == pairs.size() ? 0 : next + 1;
-        buildPath();
-        benchmark::DoNotOptimize(animationState.path);
+        benchmark::DoNotOptimize(buildPathOfPair(next));
+        next = next + 1 == pairs ? 0 : next + 1;
     }
     recordAllocations(state, allocations, "allocs");
-    state.counters["pairs"] = static_cast<double>(pairs.size());
+    state.counters["pairs"] = static_cast<double>(pairs);
 }
 
 void chooseCurvePairBenchmark(benchmark::State& state)
@@ -130,10 +116,8 @@ void chooseCurvePairBenchmark(benchmark::State& state)
     VirtualClockHost host;
     SoftwareSurface window(benchWidth, benchHeight);
     startCaseRun(host, window);
-    for (auto _ : state) {
-        chooseCurvePair();
-        benchmark::DoNotOptimize(animationState.path.curveX);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(chooseNextCurvePair());
 }
 } // namespace
 
