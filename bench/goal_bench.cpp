@@ -133,7 +133,11 @@ void tickGoal(benchmark::State& state, GoalCase c)
     std::vector<DamageRect> damage;
     double ours = 0, floor = 0;
     for (auto _ : state) {
-        startCaseRun(host, window); // the window's first clear: every pixel written, as below
+        // A window of a new size: its first clear writes every pixel, as the
+        // floor's memset below does, so that both start from the same memory.
+        window.resize(1, 1);
+        window.resize(benchWidth, benchHeight);
+        startCaseRun(host, window);
         window.takeDamage();
         const double start = nowSeconds();
         for (int tick = 0; tick < ticks; ++tick) {
@@ -172,6 +176,8 @@ void clearGoal(benchmark::State& state, GoalCase c)
     std::vector<std::uint32_t> floorPixels(frameWords, 0);
     double ours = 0, floor = 0, whole = 0;
     for (auto _ : state) {
+        window.resize(1, 1);
+        window.resize(benchWidth, benchHeight);
         startCaseRun(host, window);
         for (int tick = 0; tick + 1 < ticks; ++tick)
             runCaseTick(host, window);

@@ -30,7 +30,7 @@ void forget(DamageList& list)
     list.boxes.clear();
     list.lines.clear();
     list.chains.clear();
-    list.points.clear();
+    list.points.size = 0;
 }
 
 // Past the limits the records go and the bounds alone stand for them.
@@ -39,7 +39,7 @@ void dropRecords(DamageList& list)
     list.boxes.clear();
     list.lines.clear();
     list.chains.clear();
-    list.points.clear();
+    list.points.size = 0;
     list.boundsOnly = true;
 }
 
@@ -48,7 +48,7 @@ inline bool keepsRecords(DamageList& list, std::size_t morePoints)
     if (list.boundsOnly)
         return false;
     if (list.boxes.size() + list.lines.size() + list.chains.size() < MaxDamageRecords &&
-        list.points.size() + morePoints <= MaxDamagePoints)
+        list.points.size + morePoints <= MaxDamagePoints)
         return true;
     dropRecords(list);
     return false;
@@ -190,10 +190,18 @@ DamagePoint* addChainDamage(DamageList& list, std::size_t count, const DamageRec
     grow(list.bounds, box);
     if (!keepsRecords(list, count))
         return nullptr;
-    const std::size_t first = list.points.size();
+    DamagePoints& points = list.points;
+    const std::size_t first = points.size;
+    if (first + count > points.capacity) {
+        const std::size_t capacity = std::max(first + count, 2 * points.capacity);
+        std::unique_ptr<DamagePoint[]> grown(new DamagePoint[capacity]);
+        std::copy(points.data.get(), points.data.get() + first, grown.get());
+        points.data = std::move(grown);
+        points.capacity = capacity;
+    }
+    points.size = first + count;
     list.chains.push_back(DamageChain{static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(count)});
-    list.points.resize(first + count);
-    return list.points.data() + first;
+    return points.data.get() + first;
 }
 
 DamageRect takeDamage(DamageList& list)
@@ -223,7 +231,7 @@ void takeDamageRects(DamageList& list, std::vector<DamageRect>& rects, long rect
         beaten = gathering.beaten();
     }
     for (std::size_t i = 0; i < list.chains.size() && !beaten; ++i) {
-        addChainPieces(list.points.data() + list.chains[i].first, list.chains[i].count, gathering);
+        addChainPieces(list.points.data.get() + list.chains[i].first, list.chains[i].count, gathering);
         beaten = gathering.beaten();
     }
     if (beaten)

@@ -5,6 +5,7 @@
 // drawn, and the rectangles given back can be as tight as the host asks.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "portable/raster/line_run.h"
@@ -20,10 +21,19 @@ struct DamageRect {
     bool empty() const { return right <= left || bottom <= top; }
 };
 
-// A pixel of an arc, inside the framebuffer (its sides are below 2^16).
+// A pixel of an arc, inside the framebuffer (its sides are below 2^16). No
+// default values: the room for an arc's points is not written twice.
 struct DamagePoint {
-    std::uint16_t x = 0;
-    std::uint16_t y = 0;
+    std::uint16_t x;
+    std::uint16_t y;
+};
+
+// The points of the arc chains, grown as a vector grows but handing out its
+// room unwritten, for the arc walk to fill.
+struct DamagePoints {
+    std::unique_ptr<DamagePoint[]> data;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
 };
 
 // Consecutive points of one quadrant of an arc: neighbours, with x and y each
@@ -46,7 +56,7 @@ struct DamageList {
     std::vector<DamageRect> boxes;
     std::vector<LineDamage> lines;
     std::vector<DamageChain> chains;
-    std::vector<DamagePoint> points;
+    DamagePoints points;
 };
 
 // Records past these counts are dropped for the bounding rectangle alone: a

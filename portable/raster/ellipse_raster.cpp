@@ -115,7 +115,11 @@ std::int64_t indexOfRadial(const EllipseOutline& outline, const Radial& radial)
 
 } // namespace
 
-void walkEllipseQuadrant(std::int64_t width, std::int64_t height, std::vector<QuadrantPoint>& points)
+namespace {
+// The walk in the integer type that holds its error terms: 64 bits up to
+// boxes of 2^16 a side (the terms stay below 2^53 there), 128 beyond.
+template <typename Error>
+void walkQuadrant(std::int64_t width, std::int64_t height, std::vector<QuadrantPoint>& points)
 {
     // The integer midpoint ellipse of the box's diameters a and b, walked
     // from (a, centre row) towards the bottom; a step goes down, right or
@@ -128,16 +132,16 @@ void walkEllipseQuadrant(std::int64_t width, std::int64_t height, std::vector<Qu
     const std::int64_t a = width - 1;
     const std::int64_t b = height - 1;
     const std::int64_t oddB = b & 1;
-    Wide xError = Wide{4} * (1 - a) * b * b;
-    Wide yError = Wide{4} * (oddB + 1) * a * a;
-    Wide error = xError + yError + Wide{oddB} * a * a;
-    const Wide xGrowth = Wide{8} * b * b;
-    const Wide yGrowth = Wide{8} * a * a;
+    Error xError = Error{4} * (1 - a) * b * b;
+    Error yError = Error{4} * (oddB + 1) * a * a;
+    Error error = xError + yError + Error{oddB} * a * a;
+    const Error xGrowth = Error{8} * b * b;
+    const Error yGrowth = Error{8} * a * a;
     std::int64_t ox = a - width / 2;
     std::int64_t oy = 0;
     do {
         points.push_back({static_cast<std::int32_t>(ox), static_cast<std::int32_t>(oy)});
-        const Wide doubled = 2 * error;
+        const Error doubled = 2 * error;
         bool stepped = false;
         if (doubled <= yError) {
             ++oy;
@@ -156,6 +160,16 @@ void walkEllipseQuadrant(std::int64_t width, std::int64_t height, std::vector<Qu
         if (!stepped || oy > b)
             break;
     } while (ox >= 0);
+}
+} // namespace
+
+void walkEllipseQuadrant(std::int64_t width, std::int64_t height, std::vector<QuadrantPoint>& points)
+{
+    constexpr std::int64_t NarrowSide = std::int64_t{1} << 16;
+    if (width <= NarrowSide && height <= NarrowSide)
+        walkQuadrant<std::int64_t>(width, height, points);
+    else
+        walkQuadrant<Wide>(width, height, points);
 }
 
 namespace {
@@ -280,16 +294,18 @@ void clipView(const Framebuffer& frame, const QuadrantView& view, std::int64_t& 
 
 // Writes count points of the view from position low, all inside the
 // framebuffer, keeping them for the damage when kept is given. The drawn
-// tiles are marked once per chunk of four points: the chunk's points fill a
-// staircase between its first and its last, at most four pixels each way, so
-// within two tiles each way, and the four tiles at the corners of the two
-// cover it.
+// tiles are marked once per chunk of 16 points: the chunk's points fill a
+// staircase between its first and its last, at most 16 pixels across, so in
+// two columns of tiles at most, and the rows of tiles between its ends in
+// those columns cover it (with a few tiles more where it changes column).
 template <bool Keep>
 void writePoints(Framebuffer& frame, const QuadrantView& view, std::int64_t low, std::int64_t count,
                  std::uint32_t pixel, DamagePoint* kept)
 {
-    constexpr std::int64_t ChunkPoints = 4;
+    constexpr std::int64_t ChunkPoints = 16;
     std::uint32_t* const pixels = frame.pixels.data();
+    std::uint8_t* const tiles = frame.drawn.tiles.data();
+    const std::ptrdiff_t tileColumns = frame.drawn.columns;
     const std::ptrdiff_t width = frame.width;
     const QuadrantPoint* const points = view.points;
     const int centreX = static_cast<int>(view.centreX);
@@ -311,10 +327,14 @@ void writePoints(Framebuffer& frame, const QuadrantView& view, std::int64_t low,
             if constexpr (Keep)
                 kept[done + i] = DamagePoint{static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)};
         }
-        markDrawnPoint(frame.drawn, xFirst, yFirst);
-        markDrawnPoint(frame.drawn, x, y);
-        markDrawnPoint(frame.drawn, xFirst, y);
-        markDrawnPoint(frame.drawn, x, yFirst);
+        const int columnA = xFirst >> DrawnTileWidthShift;
+        const int columnB = x >> DrawnTileWidthShift;
+        const int rowHigh = std::max(yFirst, y) >> DrawnTileHeightShift;
+        for (int row = std::min(yFirst, y) >> DrawnTileHeightShift; row <= rowHigh; ++row) {
+            std::uint8_t* const tileRow = tiles + row * tileColumns;
+            tileRow[columnA] = 1;
+            tileRow[columnB] = 1;
+        }
         done += chunk;
     }
 }
