@@ -45,6 +45,23 @@ void clearColumns(std::uint32_t* pixels, std::size_t stride, int top, int bottom
     for (int y = top; y < bottom; ++y)
         std::memset(pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(left), 0, bytes);
 }
+// The drawn tiles, eight marks (each 0 or 1) a word at a time: the product
+// with 0x0101... gathers the word's byte sum into its top byte.
+std::size_t drawnTiles(const DrawnArea& area)
+{
+    const std::uint8_t* tiles = area.tiles.data();
+    const std::size_t count = area.tiles.size();
+    std::size_t drawn = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, tiles + i, 8);
+        drawn += static_cast<std::size_t>((eight * 0x0101010101010101u) >> 56);
+    }
+    for (; i < count; ++i)
+        drawn += tiles[i];
+    return drawn;
+}
 } // namespace
 
 void clearDrawn(DrawnArea& area, std::uint32_t* pixels, int width, int height)
@@ -54,7 +71,7 @@ void clearDrawn(DrawnArea& area, std::uint32_t* pixels, int width, int height)
     const std::size_t stride = static_cast<std::size_t>(width);
     // Nearly everything drawn: one memset streams through the whole window
     // faster than the runs would through most of it.
-    const std::size_t drawn = static_cast<std::size_t>(std::count(area.tiles.begin(), area.tiles.end(), 1));
+    const std::size_t drawn = drawnTiles(area);
     if (area.everywhere || drawn * 4 > area.tiles.size() * 3) {
         std::memset(pixels, 0, stride * static_cast<std::size_t>(height) * sizeof *pixels);
         std::fill(area.tiles.begin(), area.tiles.end(), 0);
