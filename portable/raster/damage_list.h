@@ -60,9 +60,11 @@ struct DamageList {
 };
 
 // Records past these counts are dropped for the bounding rectangle alone: a
-// host that never looks (a render to a file) keeps a bounded list.
-constexpr std::size_t MaxDamageRecords = 4096;
-constexpr std::size_t MaxDamagePoints = std::size_t{1} << 18;
+// host that never looks (a render to a file) keeps a list of some 300 KB at
+// most. A tick draws a few dozen records, and an arc clipped to a full-HD
+// window some 12,000 points at most.
+constexpr std::size_t MaxDamageRecords = 1024;
+constexpr std::size_t MaxDamagePoints = std::size_t{1} << 16;
 
 // The rectangle, already clipped and not empty.
 void addBoxDamage(DamageList& list, const DamageRect& box);
