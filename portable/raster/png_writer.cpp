@@ -56,7 +56,7 @@ bool encodeRows(std::FILE* file, const SoftwareSurface& surface, png_bytep row, 
                  PNG_FILTER_TYPE_DEFAULT);
     // The figures are thin lines on black: no row filter at all, and zlib at
     // level 3, gives the gallery's figures, docs/lumetra.png and a full-HD
-    // render files 2 to 45 % smaller than every filter tried on every row at
+    // render files 2 to 47 % smaller than every filter tried on every row at
     // level 6, in a quarter of the time (docs/benchmarks.md). Level 2 is
     // larger than that on a full-HD figure; higher levels cost more than
     // they save.

@@ -647,7 +647,7 @@ TEST(SoftwareSurfacePixels, DamageRectsCoverTheWrittenPixels)
     struct Case {
         const char* name;
         void (*draw)(SoftwareSurface&);
-        bool tiles; // the written tiles rather than the bounding rectangle
+        bool tiles; // pieces of the drawing rather than the bounding rectangle
     };
     const Case cases[] = {
         {"a large circle", [](SoftwareSurface& s) { s.arc(5, 3, 295, 197, 5, 100, 5, 100); }, true},
