@@ -54,6 +54,14 @@ bool encodeRows(std::FILE* file, const SoftwareSurface& surface, png_bytep row, 
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    // The figures are thin lines on black: no row filter at all, and zlib at
+    // level 3, gives the gallery's figures, docs/lumetra.png and a full-HD
+    // render files 2 to 47 % smaller than every filter tried on every row at
+    // level 6, in a quarter of the time (docs/benchmarks.md). Level 2 is
+    // larger than that on a full-HD figure; higher levels cost more than
+    // they save.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 3);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
         const std::uint32_t* source = surface.pixels() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
