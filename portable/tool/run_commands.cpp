@@ -5,6 +5,7 @@
 
 #include "portable/host/trace_surface.h"
 #include "portable/host/virtual_clock_host.h"
+#include "portable/output_file/output_place.h"
 #include "portable/raster/png_writer.h"
 #include "portable/raster/software_surface.h"
 #include "portable/tool/tool_settings.h"
@@ -38,6 +39,12 @@ std::uint32_t seedFor(const RunOptions& options)
 
 int renderCommand(const RunOptions& options, const std::string& outPath)
 {
+    // A place that cannot take the picture is refused before the run.
+    const OutputPlace place = findOutputPlace(outPath, StandardOutputName::Allowed);
+    if (!place.problem.empty()) {
+        std::fprintf(stderr, "lumetra: %s: cannot be written: %s\n", outPath.c_str(), place.problem.c_str());
+        return 1;
+    }
     if (!prepareSettings(options))
         return 1;
     SoftwareSurface window(options.width, options.height);
@@ -69,7 +76,7 @@ int renderCommand(const RunOptions& options, const std::string& outPath)
     if (!written)
         writeFailed = !writePng(window, outPath, error);
     if (writeFailed) {
-        std::fprintf(stderr, "lumetra: %s: %s\n", outPath.c_str(), error.c_str());
+        std::fprintf(stderr, "lumetra: %s: not written: %s\n", outPath.c_str(), error.c_str());
         return 1;
     }
     return 0;
