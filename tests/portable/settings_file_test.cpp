@@ -148,16 +148,17 @@ std::vector<std::u16string> textLines(const std::string& bytes)
         for (std::size_t i = start; i < bytes.size(); ++i)
             units.push_back(static_cast<unsigned char>(bytes[i]));
     }
+    // A line ends at LF, CR LF or a lone CR.
     std::vector<std::u16string> lines;
     std::u16string line;
-    for (char16_t unit : units) {
-        if (unit == u'\n') {
-            if (!line.empty() && line.back() == u'\r')
-                line.pop_back();
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (units[i] == u'\n' || units[i] == u'\r') {
+            if (units[i] == u'\r' && i + 1 < units.size() && units[i + 1] == u'\n')
+                ++i;
             lines.push_back(line);
             line.clear();
         } else {
-            line.push_back(unit);
+            line.push_back(units[i]);
         }
     }
     if (!line.empty())
@@ -284,6 +285,9 @@ TEST_F(SettingsFile, SaveChangesOneValueAndKeepsTheRest)
          "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n\n" + section + "\n\"Caf\xC3\xA9\"=\"cr\xC3\xA8me\"\n",
          "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n\n" + section +
              "\n\"Caf\xC3\xA9\"=\"cr\xC3\xA8me\"\n\"EndDelay\"=dword:00000007\n"},
+        {"CR line ends stay so",
+         "REGEDIT4\r\r" + section + "\r\"RadiusFactor\"=dword:0000001d\r",
+         "REGEDIT4\r\r" + section + "\r\"RadiusFactor\"=dword:0000001d\r\"EndDelay\"=dword:00000007\r"},
         {"empty file", "", "REGEDIT4\r\n\r\n" + section + "\r\n\"EndDelay\"=dword:00000007\r\n"},
         {"not a registry file: a header goes in front, nothing is lost",
          "my notes\nabout colours\n",
@@ -308,6 +312,9 @@ TEST_F(SettingsFile, BadFilesLoadWhatTheyCanAndSavesKeepThem)
         std::vector<std::pair<StoredValue, std::uint32_t>> loaded; // all else keeps its default
         // What the header that a save puts in front brings to life.
         std::vector<std::pair<StoredValue, std::uint32_t>> liveOnceSaved = {};
+        // Bytes in no form that is read: a load and a save both say this,
+        // and the save leaves every byte as it was.
+        const char* refusal = nullptr;
     };
     const std::string head = "REGEDIT4\n\n" + section + "\n";
     const std::string allEightValues = "\"RadiusFactor\"=dword:0000001d\n\"ImagesPerSec\"=dword:00000007\n"
@@ -319,9 +326,11 @@ TEST_F(SettingsFile, BadFilesLoadWhatTheyCanAndSavesKeepThem)
         {StoredValue::ObjectShape, 36},   {StoredValue::ObjectRotation, 12}, {StoredValue::ColourOption, 30},
         {StoredValue::ZoomOption, 0x122}, {StoredValue::EndDelay, 0},
     };
-    std::string crlfValues;
-    for (char c : allEightValues)
+    std::string crlfValues, crValues;
+    for (char c : allEightValues) {
         crlfValues += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        crValues += c == '\n' ? '\r' : c;
+    }
     std::string junk;
     for (int i = 0; i < 256; ++i)
         junk.push_back(static_cast<char>((i * 73 + 11) & 0xFF));
@@ -329,6 +338,10 @@ TEST_F(SettingsFile, BadFilesLoadWhatTheyCanAndSavesKeepThem)
     const Row rows[] = {
         {"LF line ends", head + allEightValues, allEightLoaded},
         {"CRLF line ends", "REGEDIT4\r\n\r\n" + section + "\r\n" + crlfValues, allEightLoaded},
+        {"CR line ends, as the import also splits lines", "REGEDIT4\r\r" + section + "\r" + crValues, allEightLoaded},
+        {"CR line ends in UTF-16LE",
+         utf16("Windows Registry Editor Version 5.00\r\r" + section + "\r" + crValues), allEightLoaded},
+        {"line ends of all three kinds", "REGEDIT4\r\n\r" + section + "\n" + crValues, allEightLoaded},
         {"wrong types",
          head + "\"RadiusFactor\"=dword:00000010\n\"ImagesPerSec\"=\"50\"\n\"ObjectShape\"=hex:24,00,00,00\n"
                 "\"ColourOption\"=hex(4):1e,00,00,00\n\"EndDelay\"=hex(b):05,00,00,00,00,00,00,00\n",
@@ -348,7 +361,7 @@ TEST_F(SettingsFile, BadFilesLoadWhatTheyCanAndSavesKeepThem)
         {"binary junk among the values",
          head + "\"EndDelay\"=dword:00000005\n" + junk + "\n\"ObjectShape\"=dword:00000024\n",
          {{StoredValue::EndDelay, 5}, {StoredValue::ObjectShape, 36}}},
-        {"nothing but binary junk", junk, {}},
+        {"nothing but binary junk", junk, {}, {}, "zero bytes"},
         {"empty file", "", {}},
         {"no header", section + "\n\"EndDelay\"=dword:00000005\n", {}, {{StoredValue::EndDelay, 5}}},
         {"UTF-16LE with its mark, version 5",
@@ -357,8 +370,9 @@ TEST_F(SettingsFile, BadFilesLoadWhatTheyCanAndSavesKeepThem)
         {"UTF-8 without a mark, version 5",
          "Windows Registry Editor Version 5.00\n\n" + section + "\n\"Gr\xC3\xBC\xC3\x9F\"=\"x\"\n" + allEightValues,
          allEightLoaded},
-        {"UTF-16BE", utf16(head + allEightValues, true), {}},
-        {"UTF-16LE without its mark", utf16(head + allEightValues, false, false), {}},
+        {"UTF-16BE", utf16(head + allEightValues, true), {}, {}, "UTF-16 big-endian"},
+        {"UTF-16BE without its mark", utf16(head + allEightValues, true, false), {}, {}, "UTF-16 big-endian"},
+        {"UTF-16LE without its mark", utf16(head + allEightValues, false, false), {}, {}, "without the byte-order mark"},
         {"duplicates: the last line wins",
          head + "\"EndDelay\"=dword:00000005\n\"EndDelay\"=dword:00000006\n\"ObjectShape\"=dword:00000024\n"
                 "\"ObjectShape\"=\"later a string\"\n\"ColourOption\"=dword:0000001e\n\"ColourOption\"=-\n"
@@ -387,9 +401,18 @@ TEST_F(SettingsFile, BadFilesLoadWhatTheyCanAndSavesKeepThem)
 
         writeBytes(file, row.bytes);
         saverSettings = SaverSettings{};
+        key.clearProblem();
         loadSettings(key);
         expectSettings(expected, saverSettings);
 
+        if (row.refusal) {
+            EXPECT_NE(std::string::npos, key.problem().find(row.refusal)) << key.problem();
+            key.clearProblem();
+            saveZoomOption(key, 0x244);
+            EXPECT_NE(std::string::npos, key.problem().find(row.refusal)) << key.problem();
+            EXPECT_EQ(row.bytes, readBytes(file));
+            continue;
+        }
         // A save of one value keeps every other line, and what they held
         // loads again beside it.
         saveZoomOption(key, 0x244);
