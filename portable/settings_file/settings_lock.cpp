@@ -19,13 +19,15 @@ namespace {
 constexpr std::chrono::milliseconds firstPause{1};
 constexpr std::chrono::milliseconds longestPause{50};
 
+// A load creates nothing, so it locks only a lock file that a change made;
+// before the first change there is nothing to be kept apart from.
 int openLockFile(const std::string& path, SettingsLockKind kind)
 {
-    if (kind == SettingsLockKind::Changing) {
-        std::string ignored;
-        makeFolders(parentFolder(path), ignored);
-    }
     const int flags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
+    if (kind == SettingsLockKind::Reading)
+        return ::open(path.c_str(), O_RDONLY | flags);
+    std::string ignored;
+    makeFolders(parentFolder(path), ignored);
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | flags, 0666);
     // A lock file made by another user may be only readable; an flock needs no more.
     if (fd < 0 && (errno == EACCES || errno == EROFS))

@@ -16,8 +16,8 @@
 namespace lumetra {
 
 enum class SettingsLockKind {
-    Reading,  // shared: many loads at once
-    Changing, // alone; makes the settings file's folder when it is missing
+    Reading,  // shared: many loads at once; creates nothing, so before the first change it holds nothing
+    Changing, // alone; makes the lock file, and the settings file's folder when it is missing
 };
 
 // How long a second process waits for the lock before it gives up and says
@@ -30,9 +30,10 @@ std::string settingsLockPath(const std::string& settingsPath);
 
 class SettingsFileLock {
 public:
-    // Waits up to patience for the lock. Where no lock file can be made (a
-    // folder that takes no files, which takes no save either) or the file
-    // system has no locks, nothing is held and nothing is busy.
+    // Waits up to patience for the lock. Where there is no lock file to
+    // read or none can be made (a folder that takes no files, which takes no
+    // save either), or the file system has no locks, nothing is held and
+    // nothing is busy.
     SettingsFileLock(const std::string& settingsPath, SettingsLockKind kind,
                      std::chrono::milliseconds patience = settingsLockPatience);
     ~SettingsFileLock();

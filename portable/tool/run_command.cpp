@@ -192,10 +192,7 @@ int runCommand(const RunOptions& options, const LiveOptions& live)
     // The settings as render and trace take them: the settings file, then
     // the options over them, then the toggles of XScreenSaver's settings.
     std::string path;
-    if (!loadToolSettings(options, path, error)) {
-        std::fprintf(stderr, "lumetra: %s\n", error.c_str());
-        return 1;
-    }
+    loadToolSettings(options, path);
     applySettingsOptions(options, saverSettings);
     applyBitChanges(changes, saverSettings);
 

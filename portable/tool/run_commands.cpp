@@ -14,15 +14,11 @@
 namespace lumetra {
 namespace {
 // The settings as the saver would load them, then the options over them.
-bool prepareSettings(const RunOptions& options)
+void prepareSettings(const RunOptions& options)
 {
-    std::string path, error;
-    if (!loadToolSettings(options, path, error)) {
-        std::fprintf(stderr, "lumetra: %s\n", error.c_str());
-        return false;
-    }
+    std::string path;
+    loadToolSettings(options, path);
     applySettingsOptions(options, saverSettings);
-    return true;
 }
 
 std::uint32_t seedFor(const RunOptions& options)
@@ -45,8 +41,7 @@ int renderCommand(const RunOptions& options, const std::string& outPath)
         std::fprintf(stderr, "lumetra: %s: cannot be written: %s\n", outPath.c_str(), place.problem.c_str());
         return 1;
     }
-    if (!prepareSettings(options))
-        return 1;
+    prepareSettings(options);
     SoftwareSurface window(options.width, options.height);
     VirtualClockHost host;
 
@@ -84,8 +79,7 @@ int renderCommand(const RunOptions& options, const std::string& outPath)
 
 int traceCommand(const RunOptions& options)
 {
-    if (!prepareSettings(options))
-        return 1;
+    prepareSettings(options);
     TraceSurface window(stdout);
     VirtualClockHost host;
     host.onEvent = [&](const std::string& event) { window.event(event); };
@@ -108,11 +102,8 @@ int traceCommand(const RunOptions& options)
 
 int settingsCommand(const RunOptions& options)
 {
-    std::string path, error;
-    if (!loadToolSettings(options, path, error)) {
-        std::fprintf(stderr, "lumetra: %s\n", error.c_str());
-        return 1;
-    }
+    std::string path;
+    loadToolSettings(options, path);
     const SaverSettings& s = saverSettings;
     std::printf("settings-file %s\n", path.c_str());
     std::printf("images-per-sec %u\n", imagesPerSecFromStepInterval(s.stepInterval));
