@@ -112,14 +112,15 @@ bool ReplacementFile::commit()
 {
     if (!failure.empty())
         return false;
-    if (held.terminationPending())
-        return fail(interrupted());
     if (::fsync(fd) != 0)
         return fail(errorText(errno));
     const int closing = fd;
     fd = -1;
     if (::close(closing) != 0)
         return fail(errorText(errno));
+    // The last moment at which a signal can still leave the old file.
+    if (held.terminationPending())
+        return fail(interrupted());
     if (::rename(temporary.c_str(), place.file.c_str()) != 0)
         return fail(errorText(errno));
     committed = true;
