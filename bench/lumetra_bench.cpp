@@ -7,6 +7,7 @@ void registerBenchmarks()
     registerEngineBenchmarks();
     registerPeerBenchmarks();
     registerRenderProcessBenchmarks();
+    registerSettingsFileBenchmarks();
 }
 
 } // namespace lumetra

@@ -49,6 +49,47 @@ public:
                     : static_cast<char16_t>(data[start + i]);
     }
     std::size_t byteOffset(std::size_t unit) const { return start + unit * (wide ? 2 : 1); }
+
+    // The first LF or CR from at, before limit; limit when there is none.
+    // Both are looked for a window at a time, the CR only up to an LF, so that
+    // a scan of the whole text looks at each byte at most twice, whichever
+    // line ends it uses.
+    std::size_t lineEnd(std::size_t at, std::size_t limit) const
+    {
+        constexpr std::size_t window = 4096;
+        for (std::size_t from = at; from < limit; from += window) {
+            const std::size_t to = limit - from > window ? from + window : limit;
+            const std::size_t end = find('\r', from, find('\n', from, to));
+            if (end < to)
+                return end;
+        }
+        return limit;
+    }
+
+private:
+    // The first unit that is the ASCII character, from at, before limit. The
+    // bytes are searched with memchr, which is many times faster than a loop
+    // over the units; a UTF-16 hit must be the low byte of a unit whose high
+    // byte is zero.
+    std::size_t find(char ascii, std::size_t at, std::size_t limit) const
+    {
+        while (at < limit) {
+            const std::size_t from = byteOffset(at);
+            const void* hit = std::memchr(data + from, ascii, byteOffset(limit) - from);
+            if (!hit)
+                return limit;
+            const std::size_t byte = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - data);
+            if (!wide)
+                return byte - start;
+            const std::size_t unit = (byte - start) / 2;
+            if ((byte - start) % 2 == 0 && data[byte + 1] == 0)
+                return unit;
+            at = unit + 1;
+        }
+        return limit;
+    }
+
+public:
     // ASCII text in the text's own encoding.
     std::string encoded(const std::string& ascii) const
     {
@@ -89,9 +130,15 @@ Line lineAt(const CodeUnits& units, std::size_t start, std::size_t limit)
 {
     Line line;
     line.begin = start;
+    // Most lines are short: their first units are looked at one by one, and
+    // only a long line is searched with memchr.
+    constexpr std::size_t shortLine = 64;
+    const std::size_t quick = limit - start > shortLine ? start + shortLine : limit;
     std::size_t at = start;
-    while (at < limit && units[at] != u'\n' && units[at] != u'\r')
+    while (at < quick && units[at] != u'\n' && units[at] != u'\r')
         ++at;
+    if (at == quick)
+        at = units.lineEnd(quick, limit);
     line.end = at;
     line.next = at;
     if (at < limit)
@@ -172,9 +219,10 @@ public:
         return true;
     }
 
-    // Whether this assignment names the value (its quoted name unescaped),
-    // with what follows its '=' in data.
-    bool assigns(const std::string& name, std::string& data)
+    // Whether this is an assignment with a name that can be read: its
+    // quoted name, unescaped, in valueName(), and what follows its '=' in
+    // data.
+    bool readAssignment(std::string& data)
     {
         if (entryKind != EntryKind::Assignment || units[first.trimmedBegin] == u'@')
             return false; // the key's default value has no name and is never a setting
@@ -187,17 +235,17 @@ public:
                 break;
         }
         // The registry escapes a quote and a backslash with a backslash.
-        valueName.clear();
+        name.clear();
         std::size_t after = 0;
         for (std::size_t i = 1; i < whole.size() && after == 0; ++i) {
             if (whole[i] == '\\' && i + 1 < whole.size())
-                valueName.push_back(whole[++i]);
+                name.push_back(whole[++i]);
             else if (whole[i] == '"')
                 after = i + 1;
             else
-                valueName.push_back(whole[i]);
+                name.push_back(whole[i]);
         }
-        if (after == 0 || !equalIgnoringCase(valueName, name))
+        if (after == 0)
             return false;
         // A name without "=" is a malformed assignment: it still names the value.
         std::size_t from = after;
@@ -212,6 +260,13 @@ public:
         }
         return true;
     }
+    const std::string& valueName() const { return name; }
+
+    // Whether this assignment names the value, with what follows its '=' in data.
+    bool assigns(const std::string& value, std::string& data)
+    {
+        return readAssignment(data) && equalIgnoringCase(name, value);
+    }
 
 private:
     const CodeUnits& units;
@@ -221,7 +276,7 @@ private:
     Line last;
     EntryKind entryKind = EntryKind::Other;
     std::string whole;
-    std::string valueName;
+    std::string name;
 };
 
 // The first stretch after the header line, where the entries begin.
@@ -343,25 +398,42 @@ bool holdsRegistrySection(const RegistryText& text, const std::string& section)
     return !findRegistrySection(text, section).empty();
 }
 
-bool findRegistryDwordIn(const RegistryText& text, const std::vector<RegistrySpan>& sections,
-                         const std::string& name, std::uint32_t& number)
+std::vector<std::optional<std::uint32_t>> findRegistryDwordsIn(const RegistryText& text,
+                                                               const std::vector<RegistrySpan>& sections,
+                                                               const std::vector<std::string>& names)
 {
-    if (!text.hasHeader)
-        return false;
-    const CodeUnits units(text);
-    std::string data;
-    std::string winner;
-    bool found = false;
-    for (const RegistrySpan& span : sections) {
-        EntryScanner entries(units, span.begin, span.end);
-        while (entries.next()) {
-            if (entries.assigns(name, data)) {
-                winner = data;
-                found = true;
+    std::vector<std::optional<std::string>> winners(names.size());
+    if (text.hasHeader) {
+        const CodeUnits units(text);
+        std::string data;
+        for (const RegistrySpan& span : sections) {
+            EntryScanner entries(units, span.begin, span.end);
+            while (entries.next()) {
+                if (!entries.readAssignment(data))
+                    continue;
+                for (std::size_t i = 0; i < names.size(); ++i) {
+                    if (equalIgnoringCase(entries.valueName(), names[i]))
+                        winners[i] = data;
+                }
             }
         }
     }
-    return found && parseDword(winner, number);
+    std::vector<std::optional<std::uint32_t>> numbers(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::uint32_t number = 0;
+        if (winners[i] && parseDword(*winners[i], number))
+            numbers[i] = number;
+    }
+    return numbers;
+}
+
+bool findRegistryDwordIn(const RegistryText& text, const std::vector<RegistrySpan>& sections,
+                         const std::string& name, std::uint32_t& number)
+{
+    const std::optional<std::uint32_t> found = findRegistryDwordsIn(text, sections, {name})[0];
+    if (found)
+        number = *found;
+    return found.has_value();
 }
 
 bool findRegistryDword(const RegistryText& text, const std::string& section, const std::string& name,

@@ -29,6 +29,7 @@
 //   values, junk) is skipped and kept.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,9 +70,14 @@ std::vector<RegistrySpan> findRegistrySection(const RegistryText& text, const st
 bool holdsRegistrySection(const RegistryText& text, const std::string& section);
 
 // The dword that an import would leave under the name in the section; false
-// when the value is missing or is not a dword. The first form looks only at
-// the appearances that findRegistrySection found, so that reading several
-// values costs one pass over the whole text.
+// when the value is missing or is not a dword. The forms with sections look
+// only at the appearances that findRegistrySection found, and the form with
+// several names reads them all in one pass over those (a value missing or
+// not a dword is empty there), so that a load costs two passes at most,
+// however large the file and whatever it holds.
+std::vector<std::optional<std::uint32_t>> findRegistryDwordsIn(const RegistryText& text,
+                                                               const std::vector<RegistrySpan>& sections,
+                                                               const std::vector<std::string>& names);
 bool findRegistryDwordIn(const RegistryText& text, const std::vector<RegistrySpan>& sections,
                          const std::string& name, std::uint32_t& number);
 bool findRegistryDword(const RegistryText& text, const std::string& section, const std::string& name,

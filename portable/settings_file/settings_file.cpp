@@ -17,6 +17,7 @@
 #include "portable/output_file/replacement_file.h"
 #include "portable/settings_file/registry_text.h"
 #include "portable/settings_file/settings_folder.h"
+#include "settings/record/saver_settings.h"
 
 namespace lumetra {
 namespace {
@@ -55,6 +56,31 @@ std::string tooLarge(unsigned long long size)
 {
     return "it is " + std::to_string(size) + " bytes, more than the " + sizeLimitText() +
            " that a settings file may hold";
+}
+
+// The values that the store reads, all found by the one scan of an open.
+const std::vector<std::string>& storedNames()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (StoredValue value : storedValuesInLoadOrder)
+            all.emplace_back(storedValueName(value));
+        return all;
+    }();
+    return names;
+}
+
+// The index of a stored value's name, matched as the registry matches names.
+std::optional<std::size_t> storedIndexOf(const char* name)
+{
+    StoredValue value;
+    if (!storedValueFromName(name, value))
+        return std::nullopt;
+    for (std::size_t i = 0; i < storedNames().size(); ++i) {
+        if (storedValuesInLoadOrder[i] == value)
+            return i;
+    }
+    return std::nullopt;
 }
 
 bool isLink(const std::string& path)
@@ -104,6 +130,7 @@ SettingsFileKey::ReadResult SettingsFileKey::readFile()
         if (error == ENOENT && !isLink(filePath)) {
             text = decodeRegistryText(std::string());
             sections.clear();
+            storedNumbers.assign(storedNames().size(), std::nullopt);
             scanned = true;
             return ReadResult::Missing;
         }
@@ -125,7 +152,10 @@ SettingsFileKey::ReadResult SettingsFileKey::readFile()
     }
     // Read straight into a buffer of the file's size (one byte more shows the
     // end); a file that grows meanwhile is read up to the limit and no further.
-    std::string bytes(static_cast<std::size_t>(status.st_size) + 1, '\0');
+    // The buffer of the last open that read the same bytes is used again, so
+    // the eight opens of a load touch no new memory.
+    std::string& bytes = spareBytes;
+    bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
     std::size_t have = 0;
     for (;;) {
         if (have == bytes.size()) {
@@ -157,7 +187,9 @@ SettingsFileKey::ReadResult SettingsFileKey::readFile()
     // times, which the kernel keeps only to a few milliseconds.)
     if (!scanned || bytes != text.bytes) {
         text = decodeRegistryText(std::move(bytes));
+        bytes = std::string();
         sections = findRegistrySection(text, settingsSectionName());
+        storedNumbers = findRegistryDwordsIn(text, sections, storedNames());
         scanned = true;
     }
     return ReadResult::Read;
@@ -205,7 +237,14 @@ bool SettingsFileKey::createOrOpen()
 
 bool SettingsFileKey::readNumber(const char* name, std::uint32_t& number)
 {
-    return isOpen && findRegistryDwordIn(text, sections, name, number);
+    if (!isOpen)
+        return false;
+    const std::optional<std::size_t> stored = storedIndexOf(name);
+    if (!stored)
+        return findRegistryDwordIn(text, sections, name, number);
+    if (storedNumbers[*stored])
+        number = *storedNumbers[*stored];
+    return storedNumbers[*stored].has_value();
 }
 
 bool SettingsFileKey::writeNumber(const char* name, std::uint32_t number)

@@ -30,6 +30,7 @@
 // - Loads and changes of several processes are kept apart by the lock in
 //   settings_lock.h, which the tool holds around them.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,8 @@ public:
     explicit SettingsFileKey(std::string path);
 
     // A load opens the key once for each value; each open reads the file,
-    // but a file whose bytes are those of the last open is not scanned again.
+    // but a file whose bytes are those of the last open is not scanned again,
+    // and the scan reads all eight of the store's values at once.
     bool openExisting() override;
     // Also creates the file's folder and every missing folder above it.
     bool createOrOpen() override;
@@ -78,7 +80,11 @@ private:
     bool isOpen = false;
     RegistryText text;                  // the file as the last open read it
     std::vector<RegistrySpan> sections; // where text holds the settings section
-    bool scanned = false;               // sections belong to text
+    // What the section holds under the eight names that the store reads, in
+    // storedValuesInLoadOrder's order, from the same scan.
+    std::vector<std::optional<std::uint32_t>> storedNumbers;
+    bool scanned = false;               // sections and storedNumbers belong to text
+    std::string spareBytes;             // where an open reads the file, to compare it with text
     std::string firstProblem;
 };
 
