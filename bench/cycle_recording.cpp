@@ -1,7 +1,6 @@
 #include "cycle_recording.h"
 
 #include "engine_setup.h"
-#include "engine/animation_state.h"
 
 namespace lumetra {
 namespace {
@@ -44,14 +43,14 @@ struct RecordingSurface final : Surface {
 };
 } // namespace
 
-CycleRecording recordCycle(int width, int height)
+CycleRecording recordCycle(const SaverSettings& settings, int width, int height)
 {
     CycleRecording recording;
     recording.width = width;
     recording.height = height;
     RecordingSurface surface(recording);
-    VirtualClockHost host;
-    startCaseRun(host, surface);
+    VirtualClockHost host(settings);
+    startVirtualRun(host, surface, width, height, benchSeed);
     recording.calls.clear(); // the window's first clear
     for (int tick = 0; tick <= lastStep; ++tick)
         runVirtualTick(host, surface);

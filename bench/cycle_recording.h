@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/platform.h"
+#include "settings/record/saver_settings.h"
 
 namespace lumetra {
 
@@ -25,9 +26,9 @@ struct CycleRecording {
     int pixels = 0;
 };
 
-// One whole cycle (361 ticks from step 0) of the settings in saverSettings,
-// run on the virtual clock at width x height; the end-of-cycle clear is left out.
-CycleRecording recordCycle(int width, int height);
+// One whole cycle (361 ticks from step 0) of these settings, run on the
+// virtual clock at width x height; the end-of-cycle clear is left out.
+CycleRecording recordCycle(const SaverSettings& settings, int width, int height);
 
 // The calls onto a surface, in order.
 void replayOnto(const CycleRecording& recording, Surface& surface);

@@ -10,9 +10,7 @@
 #include "allocation_counter.h"
 #include "bench_registry.h"
 #include "engine_setup.h"
-#include "engine/animation_state.h"
 #include "settings/record/choice_bits.h"
-#include "engine/cycle_driver.h"
 #include "engine/cycle_path.h"
 #include "portable/raster/software_surface.h"
 #include "portable/x11/frame_presenter.h"
@@ -33,26 +31,23 @@ void recordAllocations(benchmark::State& state, std::uint64_t since, const char*
     state.counters[name] = Counter(static_cast<double>(allocationCount() - since), Counter::kAvgIterations);
 }
 
-// Ticks of the middle of a cycle, steps 1 to 359 over and over: no set-up of
-// a cycle and no end of one, just the tick's pen, point and drawing. The
-// damage is taken after each tick as the live saver takes it; its area is what
-// the live saver puts to the X server, in that many rectangles.
+// Ticks one after the other, as the saver ticks: every 361st sets up a cycle
+// and every 361st ends one, with its clear of the window, so the figure is a
+// tick's average cost over whole cycles. The damage is taken after each tick
+// as the live saver takes it; its area is what the live saver puts to the X
+// server, in that many rectangles.
 void tickBenchmark(benchmark::State& state, std::uint32_t shape, bool trail, int radius)
 {
-    useCaseSettings(shape, trail, radius);
-    VirtualClockHost host;
+    VirtualClockHost host(caseSettings(shape, trail, radius));
     SoftwareSurface window(benchWidth, benchHeight);
     startCaseRun(host, window);
-    runVirtualTick(host, window); // step 0: the path, the object, the trail's first corners
     window.takeDamage();
 
     std::vector<DamageRect> damage;
     double damagedPixels = 0, damageRects = 0;
     const std::uint64_t allocations = allocationCount();
     for (auto _ : state) {
-        if (animationState.step >= lastStep)
-            animationState.step = 1;
-        onTimer(host, window);
+        runVirtualTick(host, window);
         window.takeDamageRects(damage, putRectangleCost);
         damageRects += static_cast<double>(damage.size());
         for (const DamageRect& rect : damage)
@@ -68,10 +63,10 @@ void tickBenchmark(benchmark::State& state, std::uint32_t shape, bool trail, int
 void cycleBenchmark(benchmark::State& state, std::uint32_t shape, std::uint32_t rotation, std::uint32_t zoom,
                     bool trail, int radius)
 {
-    useCaseSettings(shape, trail, radius);
-    saverSettings.objectRotation = rotation;
-    saverSettings.zoomOption = zoom;
-    VirtualClockHost host;
+    SaverSettings settings = caseSettings(shape, trail, radius);
+    settings.objectRotation = rotation;
+    settings.zoomOption = zoom;
+    VirtualClockHost host(settings);
     SoftwareSurface window(benchWidth, benchHeight);
     startCaseRun(host, window);
 
@@ -100,10 +95,9 @@ void clearBenchmark(benchmark::State& state)
 // exponential or power function at every angle, others only read the tables.
 void buildPathBenchmark(benchmark::State& state)
 {
-    useCaseSettings(ShapeCircle, false, defaultRadius);
-    VirtualClockHost host;
-    SoftwareSurface window(benchWidth, benchHeight);
-    startCaseRun(host, window);
+    CyclePath path;
+    RandomGenerator random;
+    random.seed(benchSeed);
     std::vector<std::pair<int, int>> pairs;
     for (int x = 0; x < 50; ++x) {
         for (int y = 0; y < 50; ++y) {
@@ -114,11 +108,11 @@ void buildPathBenchmark(benchmark::State& state)
     std::size_t next = 0;
     const std::uint64_t allocations = allocationCount();
     for (auto _ : state) {
-        animationState.path.curveX = pairs[next].first;
-        animationState.path.curveY = pairs[next].second;
+        path.curveX = pairs[next].first;
+        path.curveY = pairs[next].second;
         next = next + 1 == pairs.size() ? 0 : next + 1;
-        buildPath();
-        benchmark::DoNotOptimize(animationState.path);
+        buildPath(path, random, benchWidth - 2, benchHeight - 2, defaultRadius);
+        benchmark::DoNotOptimize(path);
     }
     recordAllocations(state, allocations, "allocs");
     state.counters["pairs"] = static_cast<double>(pairs.size());
@@ -126,13 +120,12 @@ void buildPathBenchmark(benchmark::State& state)
 
 void chooseCurvePairBenchmark(benchmark::State& state)
 {
-    useCaseSettings(ShapeCircle, false, defaultRadius);
-    VirtualClockHost host;
-    SoftwareSurface window(benchWidth, benchHeight);
-    startCaseRun(host, window);
+    CyclePath path;
+    RandomGenerator random;
+    random.seed(benchSeed);
     for (auto _ : state) {
-        chooseCurvePair();
-        benchmark::DoNotOptimize(animationState.path.curveX);
+        chooseCurvePair(path, random);
+        benchmark::DoNotOptimize(path.curveX);
     }
 }
 } // namespace

@@ -1,6 +1,5 @@
 #include "engine_setup.h"
 
-#include "engine/animation_state.h"
 #include "settings/record/choice_bits.h"
 #include "settings/record/saver_settings.h"
 
@@ -11,23 +10,22 @@ const ShapeCase benchShapes[8] = {
     {"diamond", ShapeDiamond}, {"pyramid", ShapePyramid}, {"star6", ShapeStar6},       {"star8", ShapeStar8},
 };
 
-void useCaseSettings(std::uint32_t shape, bool trail, int radius)
+SaverSettings caseSettings(std::uint32_t shape, bool trail, int radius)
 {
-    saverSettings = SaverSettings{};
-    saverSettings.objectShape = shape;
-    saverSettings.objectRotation = RotateClockwise;
-    saverSettings.zoomOption = 0;
-    saverSettings.joinTheDots = trail ? 1 : 0;
-    saverSettings.endDelay = 0;
+    SaverSettings settings;
+    settings.objectShape = shape;
+    settings.objectRotation = RotateClockwise;
+    settings.zoomOption = 0;
+    settings.joinTheDots = trail ? 1 : 0;
+    settings.endDelay = 0;
     // The full radius is the truncated product with the smaller side of the
     // drawing area (the client height less 2); half a pixel over lands on radius.
-    saverSettings.radiusFactor = radius == 0 ? 0.0 : (radius + 0.5) / (benchHeight - 2);
+    settings.radiusFactor = radius == 0 ? 0.0 : (radius + 0.5) / (benchHeight - 2);
+    return settings;
 }
 
 void startCaseRun(VirtualClockHost& host, Surface& window)
 {
-    animationState = AnimationState{};
-    host = VirtualClockHost{};
     startVirtualRun(host, window, benchWidth, benchHeight, benchSeed);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "portable/host/virtual_clock_host.h"
+#include "settings/record/saver_settings.h"
 
 namespace lumetra {
 
@@ -23,10 +24,10 @@ extern const ShapeCase benchShapes[8];
 // completion delay; outlines or, with trail, "Connect Dots". The object size
 // is chosen so that the full radius at the benchmark screen is exactly radius
 // pixels (0 plots the path itself).
-void useCaseSettings(std::uint32_t shape, bool trail, int radius);
+SaverSettings caseSettings(std::uint32_t shape, bool trail, int radius);
 
-// The engine state of a new process, then the window's creation, size and
-// first clear on the virtual clock, drawing into window.
+// The window's creation, size and first clear on the virtual clock, drawing
+// into window; the host holds a new engine made from the case's settings.
 void startCaseRun(VirtualClockHost& host, Surface& window);
 
 } // namespace lumetra

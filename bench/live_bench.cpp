@@ -37,7 +37,7 @@ std::vector<std::string> saverCommand(const ScreenProbe& probe, int imagesPerSec
     std::snprintf(window, sizeof window, "0x%lx", probe.root);
     // The default settings, except that the figure is not held at the end of a
     // cycle: every second measured is one of animation.
-    std::vector<std::string> argv = {LUMETRA_TOOL, "run", "--window-id", window, "--defaults", "--seed", "20261222",
+    std::vector<std::string> argv = {LUMETRA_LIVE_PROBE, "run", "--window-id", window, "--defaults", "--seed", "20261222",
                                      "--end-delay", "0", "--images-per-sec", std::to_string(imagesPerSec)};
     if (!shm)
         argv.push_back("--no-shm");

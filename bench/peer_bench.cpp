@@ -68,8 +68,7 @@ const Agreement& agreementOf(const std::string& name, const CycleRecording& reco
 template <typename PeerSurface>
 void replayBenchmark(benchmark::State& state, std::string caseName, PeerCase c)
 {
-    useCaseSettings(c.shape, c.trail, c.radius);
-    const CycleRecording recording = recordCycle(benchWidth, benchHeight);
+    const CycleRecording recording = recordCycle(caseSettings(c.shape, c.trail, c.radius), benchWidth, benchHeight);
     PeerSurface surface(benchWidth, benchHeight);
     for (auto _ : state) {
         replayOnto(recording, surface);

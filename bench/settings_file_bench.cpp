@@ -99,13 +99,13 @@ void loadBenchmark(benchmark::State& state, Form form, std::size_t size)
 {
     const ScratchFile file(form, size);
     const std::size_t bytes = fs::file_size(file.path);
+    SaverSettings loaded;
     for (auto _ : state) {
         SettingsFileKey key(file.path.string());
-        saverSettings = SaverSettings{};
-        loadSettings(key);
-        benchmark::DoNotOptimize(saverSettings.endDelay);
+        loaded = loadSettings(key);
+        benchmark::DoNotOptimize(loaded.endDelay);
     }
-    if (form == Form::Export && saverSettings.endDelay != 5)
+    if (form == Form::Export && loaded.endDelay != 5)
         state.SkipWithError("the load did not find the saver's key");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
@@ -114,11 +114,11 @@ void saveBenchmark(benchmark::State& state, Form form, std::size_t size)
 {
     const ScratchFile file(form, size);
     const std::size_t bytes = fs::file_size(file.path);
-    std::int32_t delay = 0;
+    SaverSettings settings;
     for (auto _ : state) {
         SettingsFileKey key(file.path.string());
-        saverSettings.endDelay = ++delay % 60;
-        saveEndDelay(key);
+        settings.endDelay = (settings.endDelay + 1) % 60;
+        saveEndDelay(key, settings);
         if (!key.problem().empty()) {
             state.SkipWithError(key.problem().c_str());
             break;

@@ -3,12 +3,10 @@
 #include <cmath>
 
 namespace lumetra {
-
-double SIN[361];
-double COS[361];
-
-void buildAngleTables()
+namespace {
+AngleTables buildAngleTables()
 {
+    AngleTables tables{};
     // One quadrant is computed and mirrored into the other three. The writes of
     // one i come in this order on purpose: where two indices coincide (0, 90,
     // 180) the later write stands, which gives SIN[180] its negative zero and
@@ -17,15 +15,23 @@ void buildAngleTables()
         double x = i * degreeFactor;
         double s = std::sin(x);
         double c = std::cos(x);
-        SIN[180 - i] = s;
-        SIN[i] = s;
-        SIN[360 - i] = -s;
-        SIN[180 + i] = -s;
-        COS[360 - i] = c;
-        COS[i] = c;
-        COS[180 - i] = -c;
-        COS[180 + i] = -c;
+        tables.SIN[180 - i] = s;
+        tables.SIN[i] = s;
+        tables.SIN[360 - i] = -s;
+        tables.SIN[180 + i] = -s;
+        tables.COS[360 - i] = c;
+        tables.COS[i] = c;
+        tables.COS[180 - i] = -c;
+        tables.COS[180 + i] = -c;
     }
+    return tables;
+}
+} // namespace
+
+const AngleTables& angleTables()
+{
+    static const AngleTables tables = buildAngleTables();
+    return tables;
 }
 
 } // namespace lumetra

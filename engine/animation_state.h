@@ -1,5 +1,6 @@
 #pragma once
-// The one record of the running animation.
+// The record of one running animation. Its engine owns it; the drawers and
+// planners are handed the parts they change.
 #include <cstdint>
 
 #include "engine/colour_cycler.h"
@@ -9,7 +10,14 @@
 
 namespace lumetra {
 
-constexpr int lastStep = 360;
+struct VertexPoint {
+    int x = 0;
+    int y = 0;
+};
+
+// The drawers' vertex slots; the two halves of a compound star use different
+// slots so that neither overwrites the other.
+constexpr int vertexSlotCount = 8;
 
 struct AnimationState {
     std::int32_t step = 0;        // the step the next tick draws, 0..360
@@ -25,8 +33,8 @@ struct AnimationState {
     CyclePath path;
     ZoomPlannerState zoom;
     ColourCycler colour;
+    VertexPoint vertices[vertexSlotCount];         // this step's corners
+    VertexPoint previousVertices[vertexSlotCount]; // the last step's, where the trails start
 };
-
-extern AnimationState animationState;
 
 } // namespace lumetra

@@ -1,9 +1,6 @@
 #include "engine/colour_cycler.h"
 
-#include "engine/animation_state.h"
 #include "engine/arithmetic.h"
-#include "engine/random.h"
-#include "settings/record/saver_settings.h"
 
 namespace lumetra {
 namespace {
@@ -18,30 +15,26 @@ void advanceChannel(std::uint8_t& channel, std::int32_t& channelStep, std::int32
 }
 } // namespace
 
-void resetColour()
+void resetColour(ColourCycler& colour, RandomGenerator& random)
 {
-    ColourCycler& colour = animationState.colour;
     colour.redStep = 1;
     colour.greenStep = 2;
     colour.blueStep = 3;
-    colour.red = static_cast<std::uint8_t>(50 + nextRandom() % 120);
-    colour.green = static_cast<std::uint8_t>(50 + nextRandom() % 120);
-    colour.blue = static_cast<std::uint8_t>(50 + nextRandom() % 120);
+    colour.red = static_cast<std::uint8_t>(50 + random.next() % 120);
+    colour.green = static_cast<std::uint8_t>(50 + random.next() % 120);
+    colour.blue = static_cast<std::uint8_t>(50 + random.next() % 120);
 }
 
-ColourRef nextColour()
+ColourRef nextColour(ColourCycler& colour, std::int32_t colourFloor)
 {
-    ColourCycler& colour = animationState.colour;
-    const std::int32_t floor = saverSettings.colourOption;
-    advanceChannel(colour.red, colour.redStep, floor);
-    advanceChannel(colour.green, colour.greenStep, floor);
-    advanceChannel(colour.blue, colour.blueStep, floor);
-    return currentColour();
+    advanceChannel(colour.red, colour.redStep, colourFloor);
+    advanceChannel(colour.green, colour.greenStep, colourFloor);
+    advanceChannel(colour.blue, colour.blueStep, colourFloor);
+    return currentColour(colour);
 }
 
-ColourRef currentColour()
+ColourRef currentColour(const ColourCycler& colour)
 {
-    const ColourCycler& colour = animationState.colour;
     return makeColour(colour.red, colour.green, colour.blue);
 }
 

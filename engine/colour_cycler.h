@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/platform.h"
+#include "engine/random.h"
 
 namespace lumetra {
 
@@ -12,10 +13,11 @@ struct ColourCycler {
 };
 
 // Once per window: steps 1, 2, 3 and three random channels 50..169.
-void resetColour();
-// Once per tick: advances the channels and returns the new colour.
-ColourRef nextColour();
+void resetColour(ColourCycler& colour, RandomGenerator& random);
+// Once per tick: advances the channels, turning at the colour floor and at 250,
+// and returns the new colour.
+ColourRef nextColour(ColourCycler& colour, std::int32_t colourFloor);
 // The colour of the channels as they stand.
-ColourRef currentColour();
+ColourRef currentColour(const ColourCycler& colour);
 
 } // namespace lumetra

@@ -8,27 +8,31 @@ namespace lumetra {
 namespace {
 // Multiples of the angle are reduced into the tables' 0..359; the angle itself
 // indexes them directly, so 360 reads entry 360.
-double S(int a) { return SIN[a]; }
-double C(int a) { return COS[a]; }
-double S2(int a) { return SIN[(2 * a) % 360]; }
-double C2(int a) { return COS[(2 * a) % 360]; }
-double S3(int a) { return SIN[(3 * a) % 360]; }
-double C3(int a) { return COS[(3 * a) % 360]; }
-double S4(int a) { return SIN[(4 * a) % 360]; }
+// The terms of the curves, read from the shared tables.
+struct Terms {
+    const AngleTables& tables;
+    double S(int a) const { return tables.SIN[a]; }
+    double C(int a) const { return tables.COS[a]; }
+    double S2(int a) const { return tables.SIN[(2 * a) % 360]; }
+    double C2(int a) const { return tables.COS[(2 * a) % 360]; }
+    double S3(int a) const { return tables.SIN[(3 * a) % 360]; }
+    double C3(int a) const { return tables.COS[(3 * a) % 360]; }
+    double S4(int a) const { return tables.SIN[(4 * a) % 360]; }
+};
 
-double baseCurve(int a, int k)
+double baseCurve(const Terms& t, int a, int k)
 {
     switch (k) {
-    case 0: return S2(a);
-    case 1: return C(a);
-    case 2: return S2(a) * S2(a) * C2(a);
-    case 3: return S2(a) * S2(a) * C(a);
-    case 4: return C2(a) * S(a) * S(a);
-    case 5: return S2(a) * C2(a) * S(a);
-    case 6: return S3(a) * C2(a) * S(a);
-    case 7: return S2(a) * S3(a) * S(a);
-    case 8: return S2(a) * S4(a) * S4(a) * S(a);
-    case 9: return std::pow(S3(a), 3.0);
+    case 0: return t.S2(a);
+    case 1: return t.C(a);
+    case 2: return t.S2(a) * t.S2(a) * t.C2(a);
+    case 3: return t.S2(a) * t.S2(a) * t.C(a);
+    case 4: return t.C2(a) * t.S(a) * t.S(a);
+    case 5: return t.S2(a) * t.C2(a) * t.S(a);
+    case 6: return t.S3(a) * t.C2(a) * t.S(a);
+    case 7: return t.S2(a) * t.S3(a) * t.S(a);
+    case 8: return t.S2(a) * t.S4(a) * t.S4(a) * t.S(a);
+    case 9: return std::pow(t.S3(a), 3.0);
     }
     return 0.0;
 }
@@ -38,18 +42,19 @@ double curveValue(int a, int k)
 {
     if (k < 0 || k >= curveCount)
         return 0.0;
+    const Terms t{angleTables()};
     if (k < 10)
-        return baseCurve(a, k);
+        return baseCurve(t, a, k);
     int decade = k / 10;
-    double f = baseCurve(a, k % 10);
+    double f = baseCurve(t, a, k % 10);
     switch (decade) {
     case 1:
         if (k == 18) // the one exception to the rule of its decade
-            return std::exp(f * S(a)) * C3(a);
-        return std::exp(f * C(a));
-    case 2: return std::exp(f) * S(a);
-    case 3: return std::exp(f * C(a)) * S2(a);
-    default: return std::exp(f * S(a)) * C2(a);
+            return std::exp(f * t.S(a)) * t.C3(a);
+        return std::exp(f * t.C(a));
+    case 2: return std::exp(f) * t.S(a);
+    case 3: return std::exp(f * t.C(a)) * t.S2(a);
+    default: return std::exp(f * t.S(a)) * t.C2(a);
     }
 }
 

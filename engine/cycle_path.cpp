@@ -2,10 +2,8 @@
 
 #include <cfloat>
 
-#include "engine/animation_state.h"
 #include "engine/arithmetic.h"
 #include "engine/curve_family.h"
-#include "engine/random.h"
 
 namespace lumetra {
 namespace {
@@ -46,18 +44,17 @@ bool isExcludedPair(int first, int second)
     return first == second || rowLists(first, second) || rowLists(second, first);
 }
 
-void chooseCurvePair()
+void chooseCurvePair(CyclePath& path, RandomGenerator& random)
 {
-    CyclePath& path = animationState.path;
     do {
-        path.curveX = nextRandom() % curveCount;
-        path.curveY = nextRandom() % curveCount;
+        path.curveX = random.next() % curveCount;
+        path.curveY = random.next() % curveCount;
     } while (isExcludedPair(path.curveX, path.curveY));
 }
 
-void buildPath()
+void buildPath(CyclePath& path, RandomGenerator& random, std::int32_t areaWidth, std::int32_t areaHeight,
+               std::int32_t radius)
 {
-    CyclePath& path = animationState.path;
 
     // Every curve is positive somewhere, so the running maximum may start at the
     // smallest positive double; the minimum starts at the largest.
@@ -78,8 +75,8 @@ void buildPath()
             path.maxY = y;
     }
 
-    bool mirrorX = (nextRandom() & 1) != 0;
-    bool mirrorY = (nextRandom() & 1) != 0;
+    bool mirrorX = (random.next() & 1) != 0;
+    bool mirrorY = (random.next() & 1) != 0;
 
     // Mirroring reflects a curve inside its own range, so the extremes still bound it.
     for (int i = 0; i <= lastStep; ++i) {
@@ -89,24 +86,21 @@ void buildPath()
         path.pathY[i] = mirrorY ? path.maxY - y + path.minY : y;
     }
 
-    const std::int32_t radius = animationState.radius;
-    path.scaleX = scaleFor(animationState.areaWidth, radius, path.minX, path.maxX);
-    path.scaleY = scaleFor(animationState.areaHeight, radius, path.minY, path.maxY);
+    path.scaleX = scaleFor(areaWidth, radius, path.minX, path.maxX);
+    path.scaleY = scaleFor(areaHeight, radius, path.minY, path.maxY);
 
     path.startX = truncToInt((path.pathX[0] - path.minX) * path.scaleX + radius);
     path.startY = truncToInt((path.pathY[0] - path.minY) * path.scaleY + radius);
 }
 
-std::int32_t screenX(int i)
+std::int32_t screenX(const CyclePath& path, int i, std::int32_t radius)
 {
-    const CyclePath& path = animationState.path;
-    return wrapAdd(truncToInt((path.pathX[i] - path.minX) * path.scaleX + animationState.radius), 1);
+    return wrapAdd(truncToInt((path.pathX[i] - path.minX) * path.scaleX + radius), 1);
 }
 
-std::int32_t screenY(int i)
+std::int32_t screenY(const CyclePath& path, int i, std::int32_t radius)
 {
-    const CyclePath& path = animationState.path;
-    return wrapAdd(truncToInt((path.pathY[i] - path.minY) * path.scaleY + animationState.radius), 1);
+    return wrapAdd(truncToInt((path.pathY[i] - path.minY) * path.scaleY + radius), 1);
 }
 
 } // namespace lumetra

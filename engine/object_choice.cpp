@@ -1,8 +1,6 @@
 #include "engine/object_choice.h"
 
 #include "settings/record/choice_bits.h"
-#include "settings/record/saver_settings.h"
-#include "engine/random.h"
 
 namespace lumetra {
 namespace {
@@ -10,7 +8,8 @@ namespace {
 // exactly one candidate is answered without a draw (when the group allows that
 // shortcut); a set with no candidate gets the fallback without a draw; otherwise
 // candidates are drawn until one is allowed, so each allowed bit is equally likely.
-std::uint32_t chooseBit(std::uint32_t allowed, int count, bool shortcut, std::uint32_t fallback)
+std::uint32_t chooseBit(RandomGenerator& random, std::uint32_t allowed, int count, bool shortcut,
+                        std::uint32_t fallback)
 {
     std::uint32_t candidates = 0;
     for (int i = 1; i <= count; ++i)
@@ -24,17 +23,26 @@ std::uint32_t chooseBit(std::uint32_t allowed, int count, bool shortcut, std::ui
         }
     }
     for (;;) {
-        std::uint32_t candidate = 1u << (nextRandom() % count + 1);
+        std::uint32_t candidate = 1u << (random.next() % count + 1);
         if (allowed & candidate)
             return candidate;
     }
 }
 } // namespace
 
-std::uint32_t chooseShape() { return chooseBit(saverSettings.objectShape, 8, true, ShapeCircle); }
+std::uint32_t chooseShape(std::uint32_t objectShape, RandomGenerator& random)
+{
+    return chooseBit(random, objectShape, 8, true, ShapeCircle);
+}
 
-std::uint32_t chooseRotation() { return chooseBit(saverSettings.objectRotation, 3, true, RotateNone); }
+std::uint32_t chooseRotation(std::uint32_t objectRotation, RandomGenerator& random)
+{
+    return chooseBit(random, objectRotation, 3, true, RotateNone);
+}
 
-std::uint32_t chooseZoomSpeed() { return chooseBit(saverSettings.zoomOption, 4, false, 0); }
+std::uint32_t chooseZoomSpeed(std::uint32_t zoomOption, RandomGenerator& random)
+{
+    return chooseBit(random, zoomOption, 4, false, 0);
+}
 
 } // namespace lumetra

@@ -1,7 +1,35 @@
 #pragma once
-// The two small interfaces through which the engine meets a platform. The engine
-// includes no platform header: a host turns its window's events into the calls of
-// cycle_driver.h and gives the engine a Surface for each tick.
+// The small interfaces through which the engine meets a platform. The engine
+// includes no platform header: a host turns its window's events into the calls
+// of saver_engine.h and gives the engine a Surface for each of them.
+//
+// What a new host owes the engine, as a checklist:
+// - One SaverEngine per saver window, made from the settings loaded once for
+//   the run; nothing shared with another window's engine.
+// - Creation: SaverEngine::onCreate with the calendar time in seconds (or a
+//   given seed), then onSize with the client size, then onEraseBackground.
+// - Size: onSize whenever the client size changes, followed by a whole clear
+//   (the saver window's class redraws on every change of size).
+// - Erase: onEraseBackground when the window asks to be cleared.
+// - Timer: startTimer/stopTimer as asked; each period, one tick, never two at
+//   once. A host that falls behind skips late ticks rather than bunching them.
+// - Clear: clearWindow clears the whole window through the erase handler,
+//   at once, with the surface of the tick that asks.
+// - The completion delay ("the hold"), one of two ways:
+//   - a BlockingHost may block its thread: it calls onTimer, and sleep() waits
+//     in its place in the tick (the Windows saver, the virtual clock);
+//   - a host that must keep answering its events calls onTimerHolding, keeps
+//     the finished figure on screen for the milliseconds it returns (repainting
+//     it when uncovered) and then calls endHold (the live X11 saver, a page).
+// - Close: onClose before the window goes; a saver ending in a hold simply
+//   closes.
+// - Surface: the pen and device-context rules below, the current position kept
+//   from one tick to the next.
+//
+//   host                 blocks for the hold  ends on input  preview   sends damage
+//   Windows (GDI)        yes                  full screen    /p HWND   GDI's own
+//   virtual clock        yes (moves a clock)  no             no        no
+//   live X11             no (onTimerHolding)  --fullscreen   window id rectangles
 #include <cstdint>
 
 namespace lumetra {
@@ -52,20 +80,24 @@ struct Surface {
     virtual void fillBackground(int left, int top, int right, int bottom) = 0;
 };
 
-// What the cycle driver asks of the window that it draws in.
+// What the engine asks of the window that it draws in.
 struct Host {
     virtual ~Host() = default;
     // Starts (or restarts) the window's timer, identifier 1, with this period.
     virtual TimerId startTimer(std::uint32_t periodMs) = 0;
     // Stops the window's timer 1.
     virtual void stopTimer() = 0;
+    // Clears the whole window now, through the erase handler, with this tick's surface.
+    virtual void clearWindow(Surface& surface) = 0;
+};
+
+// A host whose window thread may block in a tick for the completion delay.
+struct BlockingHost : Host {
     // Blocks the window thread for this long. Returns false when the wait was
     // cut short because the saver is ending (input that closes it, its window
     // going away): the rest of the completion delay is then skipped, so that a
     // stored delay of years cannot keep a closing saver waiting.
     virtual bool sleep(std::uint32_t ms) = 0;
-    // Clears the whole window now, through the erase handler, with this tick's surface.
-    virtual void clearWindow(Surface& surface) = 0;
 };
 
 } // namespace lumetra

@@ -4,12 +4,8 @@
 #include "engine/animation_state.h"
 #include "engine/arithmetic.h"
 #include "settings/record/choice_bits.h"
-#include "settings/record/saver_settings.h"
 
 namespace lumetra {
-
-VertexPoint vertices[8];
-VertexPoint previousVertices[8];
 
 namespace {
 enum class Placement { Standard, MirrorY, MirrorX };
@@ -68,8 +64,9 @@ int angleOf(const VertexSpec& vertex, std::uint32_t rotation, int step)
 
 VertexPoint place(int x, int y, int angle, std::int32_t r, Placement placement)
 {
-    std::int32_t dx = truncToInt(COS[angle] * r);
-    std::int32_t dy = truncToInt(SIN[angle] * r);
+    const AngleTables& tables = angleTables();
+    std::int32_t dx = truncToInt(tables.COS[angle] * r);
+    std::int32_t dy = truncToInt(tables.SIN[angle] * r);
     switch (placement) {
     case Placement::MirrorY: return {wrapAdd(x, dx), wrapSub(y, dy)};
     case Placement::MirrorX: return {wrapSub(x, dx), wrapAdd(y, dy)};
@@ -77,9 +74,10 @@ VertexPoint place(int x, int y, int angle, std::int32_t r, Placement placement)
     }
 }
 
-void drawPolygon(Surface& dc, int x, int y, const PolygonSpec& spec)
+void drawPolygon(Surface& dc, AnimationState& state, std::int32_t joinTheDots, int x, int y, const PolygonSpec& spec)
 {
-    AnimationState& state = animationState;
+    VertexPoint* vertices = state.vertices;
+    VertexPoint* previousVertices = state.previousVertices;
     const std::int32_t radius = state.radius;
     const std::int32_t innerRadius = radius / 2;
     const Placement placement =
@@ -92,7 +90,7 @@ void drawPolygon(Surface& dc, int x, int y, const PolygonSpec& spec)
     }
 
     const int firstSlot = spec.vertices[0].slot;
-    if (saverSettings.joinTheDots == 0) {
+    if (joinTheDots == 0) {
         dc.moveTo(vertices[firstSlot].x, vertices[firstSlot].y);
         for (int i = 1; i < spec.count; ++i) {
             const VertexPoint& point = vertices[spec.vertices[i].slot];
@@ -118,42 +116,62 @@ void drawPolygon(Surface& dc, int x, int y, const PolygonSpec& spec)
 }
 } // namespace
 
-void drawCircle(Surface& dc, int x, int y)
+void drawCircle(Surface& dc, const AnimationState& state, int x, int y)
 {
-    const std::int32_t r = animationState.radius;
+    const std::int32_t r = state.radius;
     const int left = wrapSub(x, r);
     dc.arc(left, wrapSub(y, r), wrapAdd(x, r), wrapAdd(y, r), left, y, left, y);
 }
 
-void drawSquare(Surface& dc, int x, int y) { drawPolygon(dc, x, y, squareSpec); }
-void drawDiamond(Surface& dc, int x, int y) { drawPolygon(dc, x, y, diamondSpec); }
-void drawTriangle(Surface& dc, int x, int y) { drawPolygon(dc, x, y, triangleSpec); }
-void drawPyramid(Surface& dc, int x, int y) { drawPolygon(dc, x, y, pyramidSpec); }
-void drawStar4(Surface& dc, int x, int y) { drawPolygon(dc, x, y, star4Spec); }
-
-void drawStar6(Surface& dc, int x, int y)
+void drawSquare(Surface& dc, AnimationState& state, std::int32_t joinTheDots, int x, int y)
 {
-    drawTriangle(dc, x, y);
-    drawPyramid(dc, x, y);
+    drawPolygon(dc, state, joinTheDots, x, y, squareSpec);
 }
 
-void drawStar8(Surface& dc, int x, int y)
+void drawDiamond(Surface& dc, AnimationState& state, std::int32_t joinTheDots, int x, int y)
 {
-    drawSquare(dc, x, y);
-    drawDiamond(dc, x, y);
+    drawPolygon(dc, state, joinTheDots, x, y, diamondSpec);
 }
 
-void drawShape(Surface& dc, int x, int y)
+void drawTriangle(Surface& dc, AnimationState& state, std::int32_t joinTheDots, int x, int y)
 {
-    switch (animationState.shape) {
-    case ShapeSquare: drawSquare(dc, x, y); break;
-    case ShapeTriangle: drawTriangle(dc, x, y); break;
-    case ShapeStar4: drawStar4(dc, x, y); break;
-    case ShapeDiamond: drawDiamond(dc, x, y); break;
-    case ShapePyramid: drawPyramid(dc, x, y); break;
-    case ShapeStar6: drawStar6(dc, x, y); break;
-    case ShapeStar8: drawStar8(dc, x, y); break;
-    default: drawCircle(dc, x, y); break;
+    drawPolygon(dc, state, joinTheDots, x, y, triangleSpec);
+}
+
+void drawPyramid(Surface& dc, AnimationState& state, std::int32_t joinTheDots, int x, int y)
+{
+    drawPolygon(dc, state, joinTheDots, x, y, pyramidSpec);
+}
+
+void drawStar4(Surface& dc, AnimationState& state, std::int32_t joinTheDots, int x, int y)
+{
+    drawPolygon(dc, state, joinTheDots, x, y, star4Spec);
+}
+
+
+void drawStar6(Surface& dc, AnimationState& state, std::int32_t joinTheDots, int x, int y)
+{
+    drawTriangle(dc, state, joinTheDots, x, y);
+    drawPyramid(dc, state, joinTheDots, x, y);
+}
+
+void drawStar8(Surface& dc, AnimationState& state, std::int32_t joinTheDots, int x, int y)
+{
+    drawSquare(dc, state, joinTheDots, x, y);
+    drawDiamond(dc, state, joinTheDots, x, y);
+}
+
+void drawShape(Surface& dc, AnimationState& state, std::int32_t joinTheDots, int x, int y)
+{
+    switch (state.shape) {
+    case ShapeSquare: drawSquare(dc, state, joinTheDots, x, y); break;
+    case ShapeTriangle: drawTriangle(dc, state, joinTheDots, x, y); break;
+    case ShapeStar4: drawStar4(dc, state, joinTheDots, x, y); break;
+    case ShapeDiamond: drawDiamond(dc, state, joinTheDots, x, y); break;
+    case ShapePyramid: drawPyramid(dc, state, joinTheDots, x, y); break;
+    case ShapeStar6: drawStar6(dc, state, joinTheDots, x, y); break;
+    case ShapeStar8: drawStar8(dc, state, joinTheDots, x, y); break;
+    default: drawCircle(dc, state, x, y); break;
     }
 }
 

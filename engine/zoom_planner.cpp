@@ -2,11 +2,8 @@
 
 #include <cmath>
 
-#include "engine/animation_state.h"
 #include "engine/arithmetic.h"
 #include "settings/record/choice_bits.h"
-#include "engine/random.h"
-#include "settings/record/saver_settings.h"
 
 namespace lumetra {
 namespace {
@@ -44,39 +41,36 @@ bool isPhaseBoundary(std::int32_t zoomPhases, std::int32_t step)
 }
 } // namespace
 
-std::uint32_t choosePhaseCount()
+std::uint32_t choosePhaseCount(std::uint32_t zoomOption, RandomGenerator& random)
 {
-    const std::uint32_t allowed = saverSettings.zoomOption & (ZoomOnePhase | ZoomTwoPhase | ZoomFourPhase);
+    const std::uint32_t allowed = zoomOption & (ZoomOnePhase | ZoomTwoPhase | ZoomFourPhase);
     std::uint32_t phases = ZoomFourPhase;
     if (allowed != 0) {
         do
-            phases = 1u << (nextRandom() % 3 + 5);
+            phases = 1u << (random.next() % 3 + 5);
         while ((allowed & phases) == 0);
     }
-    animationState.zoom.zoomPhases = static_cast<std::int32_t>(phases);
     return phases;
 }
 
-std::uint32_t chooseStartSize()
+std::uint32_t chooseStartSize(std::uint32_t zoomOption, RandomGenerator& random)
 {
-    if ((saverSettings.zoomOption & ZoomStartSmall) == 0)
+    if ((zoomOption & ZoomStartSmall) == 0)
         return ZoomStartLarge;
     for (;;) {
-        std::uint32_t start = 1u << (nextRandom() % 2 + 8);
-        if (saverSettings.zoomOption & start)
+        std::uint32_t start = 1u << (random.next() % 2 + 8);
+        if (zoomOption & start)
             return start;
     }
 }
 
-void planZoom()
+void planZoom(ZoomPlannerState& zoom, std::int32_t& radius, std::uint32_t zoomSpeed, std::uint32_t zoomOption,
+              RandomGenerator& random)
 {
-    ZoomPlannerState& zoom = animationState.zoom;
-    std::int32_t& radius = animationState.radius;
-
-    zoom.zoomPhases = static_cast<std::int32_t>(choosePhaseCount());
-    zoom.zoomShrinking = chooseStartSize() == ZoomStartLarge;
+    zoom.zoomPhases = static_cast<std::int32_t>(choosePhaseCount(zoomOption, random));
+    zoom.zoomShrinking = chooseStartSize(zoomOption, random) == ZoomStartLarge;
     const std::int32_t phaseLength = phaseLengthOf(zoom.zoomPhases);
-    const SpeedFractions fractions = fractionsOf(animationState.zoomSpeed);
+    const SpeedFractions fractions = fractionsOf(zoomSpeed);
 
     // Steps per one-pixel change. A radius of 0 divides by zero here: the
     // infinite quotient converts to the integer indefinite, which takes the
@@ -99,12 +93,8 @@ void planZoom()
     }
 }
 
-void updateZoom()
+void updateZoom(ZoomPlannerState& zoom, std::int32_t& radius, std::int32_t step, std::int32_t maxRadius)
 {
-    ZoomPlannerState& zoom = animationState.zoom;
-    std::int32_t& radius = animationState.radius;
-    const std::int32_t step = animationState.step;
-
     if (isPhaseBoundary(zoom.zoomPhases, step))
         zoom.zoomShrinking = !zoom.zoomShrinking;
 
@@ -116,8 +106,8 @@ void updateZoom()
 
     if (radius < 1)
         radius = 1;
-    if (radius > animationState.maxRadius)
-        radius = animationState.maxRadius;
+    if (radius > maxRadius)
+        radius = maxRadius;
 }
 
 } // namespace lumetra

@@ -8,16 +8,8 @@
 // five bytes each (how many ticks after the last one it comes, the new width and height).
 #include <cstdint>
 
-#include "engine/animation_state.h"
 #include "fuzz/fuzz_input.h"
 #include "tests/support/saver_run.h"
-
-namespace lumetra {
-namespace {
-SaverRun run;
-}
-
-} // namespace lumetra
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -35,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // 300 to 555 ticks: always past the end of the first cycle.
     const int ticks = 300 + input.byte();
 
+    SaverRun run;
     run.start(numbers, seed, width, height);
     int nextResizeAt = input.atEnd() ? ticks : input.byte();
     for (int tick = 0; tick < ticks; ++tick) {
@@ -45,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             nextResizeAt = input.atEnd() ? ticks : tick + input.byte();
         }
         FUZZ_CHECK(run.tick());
-        FUZZ_CHECK(animationState.step >= 0 && animationState.step <= 360);
+        FUZZ_CHECK(run.host->engine.state().step >= 0 && run.host->engine.state().step <= lastStep);
     }
     run.close();
     FUZZ_CHECK(!run.tick());

@@ -113,9 +113,14 @@ void checkSettingsFileBytes(const std::string& bytes, StoredValue saved, std::ui
     const std::string& path = scratchFile();
     writeFile(path, bytes);
     SettingsFileKey key(path);
-    saverSettings = SaverSettings{};
-    loadSettings(key);
+    const SaverSettings loaded = loadSettings(key);
     FUZZ_CHECK(readable || !key.problem().empty());
+    // A value that the load read is in the record (the end delay is stored
+    // as it stands); a file that is not used gives the default.
+    const int endDelay = static_cast<int>(StoredValue::EndDelay);
+    FUZZ_CHECK(loaded.endDelay == (readable && before.present[endDelay]
+                                       ? static_cast<std::int32_t>(before.number[endDelay])
+                                       : SaverSettings{}.endDelay));
     if (key.openExisting()) {
         FUZZ_CHECK(readable);
         for (int i = 0; i < storedValueCount; ++i) {

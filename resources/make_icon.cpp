@@ -52,7 +52,6 @@ void circle(Picture& picture, int cx, int cy, int r, int colour)
 
 void drawFigure(Picture& picture)
 {
-    buildAngleTables();
     double xs[361], ys[361];
     double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
     for (int a = 0; a <= 360; ++a) {

@@ -26,7 +26,10 @@ public:
     }
     // The edit box sends EN_CHANGE from inside this call, which brings the
     // dialog procedure back to check the box.
-    void writeNumber(int id, std::uint32_t number) override { SetDlgItemInt(dialog, id, number, FALSE); }
+    void writeNumber(int id, std::int64_t number) override
+    {
+        SetDlgItemInt(dialog, id, static_cast<UINT>(number), number < 0);
+    }
     // Owned by no window, so the dialog stays usable while the warning is up.
     void showWarning(const char* text, const char* caption) override
     {
@@ -36,22 +39,42 @@ public:
 private:
     HWND dialog;
 };
+
+// What one open dialog keeps (its DWLP_USER), from WM_INITDIALOG until it is
+// destroyed: the dialog's logic with its copy of the settings, its controls
+// and the registry key it saves through.
+struct DialogSession {
+    explicit DialogSession(HWND dialog) : controls(dialog), logic(controls, key) {}
+    DialogWindowControls controls;
+    RegistryKey key;
+    ConfigurationDialog logic;
+};
 } // namespace
 
 BOOL WINAPI RegisterDialogClasses(HANDLE) { return TRUE; }
 
 BOOL WINAPI ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
-    DialogWindowControls controls(dialog);
-    RegistryKey key;
-    switch (message) {
-    case WM_INITDIALOG:
-        startConfigurationDialog(controls, key);
+    if (message == WM_INITDIALOG) {
+        // Kept before the dialog opens: writing the number boxes brings their
+        // notifications here at once.
+        auto* session = new DialogSession(dialog);
+        SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(session));
+        session->logic.open();
         return TRUE; // the dialog manager sets the default focus
+    }
+    auto* session = reinterpret_cast<DialogSession*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    if (!session)
+        return FALSE;
+    switch (message) {
+    case WM_DESTROY:
+        SetWindowLongPtrA(dialog, DWLP_USER, 0);
+        delete session;
+        return FALSE;
     case WM_COMMAND:
         // The control id only: every notification of an edit box runs its
         // check, whatever it reports.
-        switch (configurationDialogCommand(controls, key, LOWORD(wParam))) {
+        switch (session->logic.command(LOWORD(wParam))) {
         case DialogEnd::Ok:
             EndDialog(dialog, 1);
             return TRUE;

@@ -13,39 +13,43 @@ bool isMessageQueued(UINT first, UINT last, MSG& message)
     return PeekMessageA(&message, nullptr, first, last, PM_NOREMOVE | PM_NOYIELD) != 0;
 }
 
-bool isBeyondJitter(POINT now)
+bool isBeyondJitter(const SaverLibraryState& library, POINT now)
 {
-    if (!saverLibrary.haveFirstCursor) return false;
-    return std::abs(now.x - saverLibrary.firstCursor.x) > cursorJitterPixels ||
-           std::abs(now.y - saverLibrary.firstCursor.y) > cursorJitterPixels;
+    if (!library.haveFirstCursor) return false;
+    return std::abs(now.x - library.firstCursor.x) > cursorJitterPixels ||
+           std::abs(now.y - library.firstCursor.y) > cursorJitterPixels;
 }
 
 // The first mouse position decides where jitter is measured from, when the
 // pointer could not be read as the window was created.
-bool isUserMove(POINT now)
+bool isUserMove(SaverLibraryState& library, POINT now)
 {
-    if (!saverLibrary.haveFirstCursor) {
-        saverLibrary.firstCursor = now;
-        saverLibrary.haveFirstCursor = true;
+    if (!library.haveFirstCursor) {
+        library.firstCursor = now;
+        library.haveFirstCursor = true;
         return false;
     }
-    return isBeyondJitter(now);
+    return isBeyondJitter(library, now);
 }
 
-void postClose(HWND window)
+void postClose(SaverLibraryState& library, HWND window)
 {
-    if (saverLibrary.closePosted) return;
-    saverLibrary.closePosted = true;
+    if (library.closePosted) return;
+    library.closePosted = true;
     PostMessageA(window, WM_CLOSE, 0, 0);
 }
 
-bool isFullScreen() { return saverLibrary.mode == SaverMode::FullScreen; }
+bool isFullScreen(const SaverLibraryState* library)
+{
+    return library && library->mode == SaverMode::FullScreen;
+}
 
 } // namespace
 
-bool closingInputQueued()
+bool closingInputQueued(HWND window)
 {
-    if (!isFullScreen()) return false;
+    const SaverLibraryState* library = saverLibraryOf(window);
+    if (!isFullScreen(library)) return false;
     MSG message;
     if (isMessageQueued(WM_CLOSE, WM_CLOSE, message)) return true;
     if (isMessageQueued(WM_KEYDOWN, WM_KEYDOWN, message)) return true;
@@ -54,13 +58,15 @@ bool closingInputQueued()
                             WM_MOUSEWHEEL,  WM_MOUSEHWHEEL};
     for (UINT button : buttons)
         if (isMessageQueued(button, button, message)) return true;
-    if (isMessageQueued(WM_MOUSEMOVE, WM_MOUSEMOVE, message) && isBeyondJitter(message.pt)) return true;
+    if (isMessageQueued(WM_MOUSEMOVE, WM_MOUSEMOVE, message) && isBeyondJitter(*library, message.pt)) return true;
     POINT now;
-    return GetCursorPos(&now) && isBeyondJitter(now);
+    return GetCursorPos(&now) && isBeyondJitter(*library, now);
 }
 
 LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    SaverLibraryState* library = saverLibraryOf(window);
+    const bool fullScreen = isFullScreen(library);
     switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -70,27 +76,27 @@ LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_XBUTTONDOWN:
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
-        if (isFullScreen()) {
-            postClose(window);
+        if (fullScreen) {
+            postClose(*library, window);
             return 0;
         }
         break;
     case WM_MOUSEMOVE:
-        if (isFullScreen()) {
+        if (fullScreen) {
             POINT now = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
             ClientToScreen(window, &now);
-            if (isUserMove(now)) postClose(window);
+            if (isUserMove(*library, now)) postClose(*library, window);
             return 0;
         }
         break;
     case WM_ACTIVATEAPP:
-        if (isFullScreen() && wParam == FALSE) postClose(window);
+        if (fullScreen && wParam == FALSE) postClose(*library, window);
         break;
     case WM_ACTIVATE:
-        if (isFullScreen() && LOWORD(wParam) == WA_INACTIVE) postClose(window);
+        if (fullScreen && LOWORD(wParam) == WA_INACTIVE) postClose(*library, window);
         break;
     case WM_SETCURSOR:
-        if (isFullScreen()) {
+        if (fullScreen) {
             SetCursor(nullptr);
             return TRUE;
         }
@@ -102,7 +108,7 @@ LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_CLOSE:
         // The Windows NT family keeps the screen-saver password itself (the lock
         // screen), so a close is always accepted here.
-        saverLibrary.closeAccepted = true;
+        if (library) library->closeAccepted = true;
         DestroyWindow(window);
         return 0;
     default:

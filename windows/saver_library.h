@@ -20,11 +20,17 @@ enum class SaverMode {
     Preview,
 };
 
+// The library's record of one saver window, made by runSaver and kept with
+// the window (its first extra window word) for as long as the window lives.
 struct SaverLibraryState {
     HINSTANCE instance = nullptr;
     SaverMode mode = SaverMode::FullScreen;
     HWND window = nullptr;
     HWND previewParent = nullptr;
+    // The process that owns the preview's parent, when it is another one: a
+    // process that dies without destroying its windows leaves them standing
+    // (under Wine IsWindow stays true), so the preview also ends with it.
+    HANDLE parentProcess = nullptr;
     // Where the pointer stood when the full-screen saver started; moves within a
     // few pixels of it are jitter, not a user.
     POINT firstCursor = {0, 0};
@@ -35,19 +41,22 @@ struct SaverLibraryState {
     bool closeAccepted = false;
 };
 
-extern SaverLibraryState saverLibrary;
+// The library's record of the saver window; null for any other window, and
+// before the window's WM_NCCREATE.
+SaverLibraryState* saverLibraryOf(HWND window);
 
 // A pointer at this distance or less from where it first stood (in either
 // direction) has not been moved by a user.
 constexpr int cursorJitterPixels = 4;
 
-// True when a queued message would make DefScreenSaverProc close the
-// full-screen saver: a key, a mouse button or wheel, a mouse move beyond the
-// jitter, or a close already posted. Looks without removing anything.
-bool closingInputQueued();
+// True when a queued message would make DefScreenSaverProc close this
+// full-screen saver window: a key, a mouse button or wheel, a mouse move
+// beyond the jitter, or a close already posted. Looks without removing anything.
+bool closingInputQueued(HWND window);
 
 // True while the preview's parent window exists (always true in full screen).
-bool previewParentAlive();
+bool previewParentAlive(const SaverLibraryState& library);
+bool previewParentAlive(HWND window);
 
 // Runs the full-screen saver or the preview inside parent; returns the exit code.
 int runSaver(HINSTANCE instance, SaverMode mode, HWND parent);

@@ -1,9 +1,10 @@
-// The saver window's procedure: turns the window's messages into the cycle
-// driver's calls, over a GDI surface and the window's host. The background brush
-// is the one platform object that lives from creation to destruction.
+// The saver window's procedure: turns the window's messages into the calls of
+// the window's own engine, over a GDI surface and the window's host. The
+// engine and the background brush, the one platform object that lives from
+// creation to destruction, are kept with the window.
 #include <ctime>
 
-#include "engine/cycle_driver.h"
+#include "engine/saver_engine.h"
 #include "windows/registry_key.h"
 #include "settings/store/settings_store.h"
 #include "windows/gdi_surface.h"
@@ -12,47 +13,61 @@
 
 namespace lumetra {
 namespace {
-HBRUSH backgroundBrush = nullptr;
+// What the program keeps with one saver window (its user data), from
+// WM_CREATE to WM_DESTROY.
+struct SaverWindow {
+    SaverEngine engine;
+    HBRUSH backgroundBrush;
+};
+
+SaverWindow* saverWindowOf(HWND window)
+{
+    return reinterpret_cast<SaverWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
 } // namespace
 
 LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     WindowHost host(window);
-    switch (message) {
-    case WM_CREATE: {
+    if (message == WM_CREATE) {
         RegistryKey key;
-        loadSettings(key);
-        // The brush is made before the engine's start-up, which builds the tables
-        // and starts the timer in one call: it must exist before the first tick.
-        backgroundBrush = CreateSolidBrush(RGB(0, 0, 0));
-        onCreate(host, static_cast<std::uint32_t>(std::time(nullptr)));
+        // The brush is made before the engine's start-up, which starts the
+        // timer: it must exist before the first tick.
+        auto* saver = new SaverWindow{SaverEngine(loadSettings(key)), CreateSolidBrush(RGB(0, 0, 0))};
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(saver));
+        saver->engine.onCreate(host, static_cast<std::uint32_t>(std::time(nullptr)));
         return DefScreenSaverProc(window, message, wParam, lParam);
     }
+    SaverWindow* saver = saverWindowOf(window);
+    if (!saver)
+        return DefScreenSaverProc(window, message, wParam, lParam);
+    switch (message) {
     case WM_SIZE:
-        onSize(LOWORD(lParam), HIWORD(lParam));
+        saver->engine.onSize(LOWORD(lParam), HIWORD(lParam));
         return 0;
     case WM_ERASEBKGND: {
         RECT client;
         GetClientRect(window, &client);
-        GdiSurface surface(reinterpret_cast<HDC>(wParam), backgroundBrush);
-        onEraseBackground(surface, client.right, client.bottom);
+        GdiSurface surface(reinterpret_cast<HDC>(wParam), saver->backgroundBrush);
+        SaverEngine::onEraseBackground(surface, client.right, client.bottom);
         return 0;
     }
     case WM_TIMER: {
         HDC dc = GetDC(window);
         {
-            GdiSurface surface(dc, backgroundBrush);
-            onTimer(host, surface);
+            GdiSurface surface(dc, saver->backgroundBrush);
+            saver->engine.onTimer(host, surface);
         }
         ReleaseDC(window, dc);
         return 0;
     }
     case WM_CLOSE:
-        onClose(host);
+        saver->engine.onClose(host);
         return DefScreenSaverProc(window, message, wParam, lParam);
     case WM_DESTROY:
-        DeleteObject(backgroundBrush);
-        backgroundBrush = nullptr;
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        DeleteObject(saver->backgroundBrush);
+        delete saver;
         return DefScreenSaverProc(window, message, wParam, lParam);
     default:
         return DefScreenSaverProc(window, message, wParam, lParam);

@@ -11,7 +11,7 @@ constexpr DWORD delaySliceMs = 50;
 
 bool waitIsOver(HWND window)
 {
-    return !IsWindow(window) || !previewParentAlive() || closingInputQueued();
+    return !IsWindow(window) || !previewParentAlive(window) || closingInputQueued(window);
 }
 } // namespace
 
@@ -37,7 +37,8 @@ bool WindowHost::sleep(std::uint32_t ms)
         // What is queued now has been looked at; wake for what comes next. The
         // preview is not closed by input, so only sent messages wake it.
         GetQueueStatus(QS_ALLINPUT);
-        const DWORD wakeFor = saverLibrary.mode == SaverMode::FullScreen
+        const SaverLibraryState* library = saverLibraryOf(window);
+        const DWORD wakeFor = library && library->mode == SaverMode::FullScreen
                                   ? QS_INPUT | QS_POSTMESSAGE | QS_SENDMESSAGE
                                   : QS_SENDMESSAGE;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, left < delaySliceMs ? left : delaySliceMs, wakeFor);

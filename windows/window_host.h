@@ -7,7 +7,7 @@
 
 namespace lumetra {
 
-struct WindowHost final : Host {
+struct WindowHost final : BlockingHost {
     explicit WindowHost(HWND window) : window(window) {}
 
     TimerId startTimer(std::uint32_t periodMs) override;

@@ -1,6 +1,5 @@
 #include "portable/host/virtual_clock_host.h"
 
-#include "engine/cycle_driver.h"
 
 namespace lumetra {
 
@@ -33,19 +32,19 @@ void VirtualClockHost::clearWindow(Surface& surface)
 {
     if (beforeClear)
         beforeClear();
-    onEraseBackground(surface, clientWidth, clientHeight);
+    SaverEngine::onEraseBackground(surface, clientWidth, clientHeight);
 }
 
 void startVirtualRun(VirtualClockHost& host, Surface& window, int clientWidth, int clientHeight,
                      std::uint32_t seed)
 {
-    onCreate(host, seed);
+    host.engine.onCreate(host, seed);
     host.clientWidth = clientWidth;
     host.clientHeight = clientHeight;
     if (host.onEvent)
         host.onEvent("size " + std::to_string(clientWidth) + " " + std::to_string(clientHeight));
-    onSize(static_cast<std::uint32_t>(clientWidth), static_cast<std::uint32_t>(clientHeight));
-    onEraseBackground(window, clientWidth, clientHeight);
+    host.engine.onSize(static_cast<std::uint32_t>(clientWidth), static_cast<std::uint32_t>(clientHeight));
+    SaverEngine::onEraseBackground(window, clientWidth, clientHeight);
 }
 
 bool runVirtualTick(VirtualClockHost& host, Surface& window)
@@ -55,7 +54,7 @@ bool runVirtualTick(VirtualClockHost& host, Surface& window)
     if (host.nextTickMs > host.nowMs)
         host.nowMs = host.nextTickMs;
     host.nextTickMs = host.nowMs + host.timerPeriodMs;
-    onTimer(host, window);
+    host.engine.onTimer(host, window);
     return true;
 }
 

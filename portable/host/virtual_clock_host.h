@@ -1,17 +1,22 @@
 #pragma once
-// The portable host: runs the saver's window procedure on a virtual clock. Each
-// timer tick follows the last after the timer's period; sleeps move the clock on
-// instead of being waited out. The same host drives the headless renderer and
-// the tracer, so a seed and a size always give the same ticks.
+// The portable host: runs one saver, with its own engine, on a virtual clock.
+// Each timer tick follows the last after the timer's period; sleeps move the
+// clock on instead of being waited out. The same host drives the headless
+// renderer and the tracer, so a seed and a size always give the same ticks.
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "engine/platform.h"
+#include "engine/saver_engine.h"
+#include "settings/record/saver_settings.h"
 
 namespace lumetra {
 
-struct VirtualClockHost : Host {
+struct VirtualClockHost final : BlockingHost {
+    explicit VirtualClockHost(const SaverSettings& settings) : engine(settings) {}
+
+    SaverEngine engine;
     int clientWidth = 0;
     int clientHeight = 0;
     std::uint64_t nowMs = 0;       // the virtual clock

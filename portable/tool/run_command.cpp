@@ -2,11 +2,9 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <ctime>
 
-#include "settings/record/choice_bits.h"
 #include "portable/tool/tool_settings.h"
 #include "portable/x11/live_saver.h"
 #include "settings/record/saver_settings.h"
@@ -15,37 +13,16 @@ namespace lumetra {
 namespace {
 constexpr int usageError = 2;
 
-// One group of bits with its command-line names, for the add and remove lists.
-struct BitGroup {
-    const char* option;
-    const BitName* names;
-    int count;
-};
-
-bool bitsOfLists(const BitGroup& group, const std::vector<std::string>& lists, std::uint32_t& bits,
-                 std::string& error)
+// The add or remove lists of one option, each read as a list option is.
+bool bitsOfLists(const char* option, const ChoiceGroup& group, const std::vector<std::string>& lists,
+                 std::uint32_t& bits, std::string& error)
 {
     bits = 0;
     for (const std::string& list : lists) {
-        std::size_t start = 0;
-        do {
-            std::size_t comma = list.find(',', start);
-            if (comma == std::string::npos)
-                comma = list.size();
-            const std::string name = list.substr(start, comma - start);
-            const BitName* found = std::find_if(group.names, group.names + group.count,
-                                                [&](const BitName& n) { return name == n.name; });
-            if (found == group.names + group.count) {
-                std::string choices;
-                for (int i = 0; i < group.count; ++i)
-                    choices += std::string(i ? " " : "") + group.names[i].name;
-                error = std::string(group.option) + " " + list + ": unknown name '" + name + "' (one of: " +
-                        choices + ")";
-                return false;
-            }
-            bits |= found->bit;
-            start = comma + 1;
-        } while (start <= list.size());
+        std::uint32_t listBits = 0;
+        if (!readListOption(option, group, list, listBits, error))
+            return false;
+        bits |= listBits;
     }
     return true;
 }
@@ -58,15 +35,12 @@ struct BitChanges {
 
 bool finishBitChanges(const LiveOptions& live, BitChanges& changes, std::string& error)
 {
-    const BitGroup shapes{"--add-shapes", shapeNames, 8}, noShapes{"--remove-shapes", shapeNames, 8};
-    const BitGroup rotations{"--add-rotations", rotationNames, 3}, noRotations{"--remove-rotations", rotationNames, 3};
-    const BitGroup zoom{"--add-zoom", zoomNames, 9}, noZoom{"--remove-zoom", zoomNames, 9};
-    return bitsOfLists(shapes, live.addShapes, changes.addShapes, error) &&
-           bitsOfLists(noShapes, live.removeShapes, changes.removeShapes, error) &&
-           bitsOfLists(rotations, live.addRotations, changes.addRotations, error) &&
-           bitsOfLists(noRotations, live.removeRotations, changes.removeRotations, error) &&
-           bitsOfLists(zoom, live.addZoom, changes.addZoom, error) &&
-           bitsOfLists(noZoom, live.removeZoom, changes.removeZoom, error);
+    return bitsOfLists("--add-shapes", shapeChoices, live.addShapes, changes.addShapes, error) &&
+           bitsOfLists("--remove-shapes", shapeChoices, live.removeShapes, changes.removeShapes, error) &&
+           bitsOfLists("--add-rotations", rotationChoices, live.addRotations, changes.addRotations, error) &&
+           bitsOfLists("--remove-rotations", rotationChoices, live.removeRotations, changes.removeRotations, error) &&
+           bitsOfLists("--add-zoom", zoomChoices, live.addZoom, changes.addZoom, error) &&
+           bitsOfLists("--remove-zoom", zoomChoices, live.removeZoom, changes.removeZoom, error);
 }
 
 void applyBitChanges(const BitChanges& c, SaverSettings& settings)
@@ -92,21 +66,6 @@ bool finishLiveRun(const RunOptions& options, const LiveOptions& live, LiveRun& 
     }
     run.width = options.width;
     run.height = options.height;
-    if (!live.exitAfterTicksText.empty()) {
-        const std::string& text = live.exitAfterTicksText;
-        const auto result = std::from_chars(text.data(), text.data() + text.size(), run.tickLimit);
-        if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
-            error = "--exit-after-ticks " + text + ": expected a number of ticks from 0";
-            return false;
-        }
-        run.exitAfterTicks = true;
-    }
-    if (!live.screenshotPath.empty() && !run.exitAfterTicks) {
-        error = "--screenshot needs --exit-after-ticks";
-        return false;
-    }
-    run.screenshotPath = live.screenshotPath;
-    run.eventLogPath = live.eventLogPath;
     run.shmAllowed = !live.noShm;
     return true;
 }
@@ -138,11 +97,8 @@ CLI::App* addRunCommand(CLI::App& app, RunOptions& options, LiveOptions& live)
     addList("--add-zoom", live.addZoom, "Zoom options to allow besides the settings' ones");
     addList("--remove-zoom", live.removeZoom, "Zoom options to leave out of the settings' ones");
 
-    // Test hooks: an empty group keeps them out of the help.
-    run->add_option("--exit-after-ticks", live.exitAfterTicksText)->group("");
-    run->add_option("--screenshot", live.screenshotPath)->group("");
-    run->add_option("--event-log", live.eventLogPath)->group("");
-    run->add_flag("--no-shm", live.noShm)->group("");
+    run->add_flag("--no-shm", live.noShm,
+                  "Send every picture through the X connection, not shared memory (a remote display, say)");
     return run;
 }
 
@@ -179,7 +135,7 @@ void parseCommandLine(CLI::App& app, CLI::App& run, int argc, char** argv)
     app.parse(words);
 }
 
-int runCommand(const RunOptions& options, const LiveOptions& live)
+int runCommand(const RunOptions& options, const LiveOptions& live, const LiveProbe* probe)
 {
     LiveRun run;
     BitChanges changes;
@@ -192,9 +148,9 @@ int runCommand(const RunOptions& options, const LiveOptions& live)
     // The settings as render and trace take them: the settings file, then
     // the options over them, then the toggles of XScreenSaver's settings.
     std::string path;
-    loadToolSettings(options, path);
-    applySettingsOptions(options, saverSettings);
-    applyBitChanges(changes, saverSettings);
+    SaverSettings settings = loadToolSettings(options, path);
+    applySettingsOptions(options, settings);
+    applyBitChanges(changes, settings);
 
     if (options.seed) {
         run.seed = *options.seed;
@@ -205,7 +161,7 @@ int runCommand(const RunOptions& options, const LiveOptions& live)
         run.seed = static_cast<std::uint32_t>(std::time(nullptr));
         run.announceSeed = run.mode == LiveMode::Window || run.mode == LiveMode::FullScreen;
     }
-    return runLiveSaver(run);
+    return runLiveSaver(run, settings, probe);
 }
 
 } // namespace lumetra

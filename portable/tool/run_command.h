@@ -14,6 +14,8 @@ class App;
 
 namespace lumetra {
 
+struct LiveProbe; // portable/x11/live_saver.h, which brings Xlib's macros
+
 struct LiveOptions {
     bool window = false;
     bool fullScreen = false;
@@ -25,11 +27,6 @@ struct LiveOptions {
     std::vector<std::string> addShapes, removeShapes;
     std::vector<std::string> addRotations, removeRotations;
     std::vector<std::string> addZoom, removeZoom;
-
-    // For tests, hidden from the help.
-    std::string exitAfterTicksText;
-    std::string screenshotPath;
-    std::string eventLogPath;
     bool noShm = false;
 };
 
@@ -44,7 +41,8 @@ void parseCommandLine(CLI::App& app, CLI::App& run, int argc, char** argv);
 // The words that parseCommandLine hands to the parser.
 std::vector<std::string> saverArguments(CLI::App& app, CLI::App& run, int argc, char** argv);
 
-// Runs the saver live; finishRunOptions has been called on options.
-int runCommand(const RunOptions& options, const LiveOptions& live);
+// Runs the saver live; finishRunOptions has been called on options. A test
+// program may hand a probe (see live_saver.h); the tool hands none.
+int runCommand(const RunOptions& options, const LiveOptions& live, const LiveProbe* probe = nullptr);
 
 } // namespace lumetra

@@ -14,11 +14,12 @@
 namespace lumetra {
 namespace {
 // The settings as the saver would load them, then the options over them.
-void prepareSettings(const RunOptions& options)
+SaverSettings prepareSettings(const RunOptions& options)
 {
     std::string path;
-    loadToolSettings(options, path);
-    applySettingsOptions(options, saverSettings);
+    SaverSettings settings = loadToolSettings(options, path);
+    applySettingsOptions(options, settings);
+    return settings;
 }
 
 std::uint32_t seedFor(const RunOptions& options)
@@ -41,9 +42,9 @@ int renderCommand(const RunOptions& options, const std::string& outPath)
         std::fprintf(stderr, "lumetra: %s: cannot be written: %s\n", outPath.c_str(), place.problem.c_str());
         return 1;
     }
-    prepareSettings(options);
+    const SaverSettings settings = prepareSettings(options);
     SoftwareSurface window(options.width, options.height);
-    VirtualClockHost host;
+    VirtualClockHost host(settings);
 
     // With --cycles the picture is the finished figure: the window as it stood
     // just before the last cycle's end-of-cycle clear. It is written there and
@@ -79,9 +80,9 @@ int renderCommand(const RunOptions& options, const std::string& outPath)
 
 int traceCommand(const RunOptions& options)
 {
-    prepareSettings(options);
+    const SaverSettings settings = prepareSettings(options);
     TraceSurface window(stdout);
-    VirtualClockHost host;
+    VirtualClockHost host(settings);
     host.onEvent = [&](const std::string& event) { window.event(event); };
 
     startVirtualRun(host, window, options.width, options.height, seedFor(options));
@@ -103,17 +104,16 @@ int traceCommand(const RunOptions& options)
 int settingsCommand(const RunOptions& options)
 {
     std::string path;
-    loadToolSettings(options, path);
-    const SaverSettings& s = saverSettings;
+    const SaverSettings s = loadToolSettings(options, path);
     std::printf("settings-file %s\n", path.c_str());
     std::printf("images-per-sec %u\n", imagesPerSecFromStepInterval(s.stepInterval));
     std::printf("object-size %u\n", percentFromRadiusFactor(s.radiusFactor));
     std::printf("end-delay %d\n", s.endDelay);
     std::printf("connect-dots %s\n", s.joinTheDots == 1 ? "on" : "off");
     std::printf("colour %s\n", colourName(s.colourOption));
-    std::printf("shapes %s\n", namesOf(shapeNames, 8, s.objectShape).c_str());
-    std::printf("rotations %s\n", namesOf(rotationNames, 3, s.objectRotation).c_str());
-    std::printf("zoom %s\n", namesOf(zoomNames, 9, s.zoomOption).c_str());
+    std::printf("shapes %s\n", choiceNamesOf(shapeChoices, s.objectShape).c_str());
+    std::printf("rotations %s\n", choiceNamesOf(rotationChoices, s.objectRotation).c_str());
+    std::printf("zoom %s\n", choiceNamesOf(zoomChoices, s.zoomOption).c_str());
     return 0;
 }
 

@@ -8,11 +8,11 @@
 
 namespace lumetra {
 
-void loadToolSettings(const RunOptions& options, std::string& path)
+SaverSettings loadToolSettings(const RunOptions& options, std::string& path)
 {
     if (options.defaults) {
         path = "(none: --defaults)";
-        return;
+        return SaverSettings{};
     }
     if (!options.settingsFile.empty()) {
         path = options.settingsFile;
@@ -22,7 +22,7 @@ void loadToolSettings(const RunOptions& options, std::string& path)
             std::fprintf(stderr, "lumetra: %s The defaults apply (name a file with --settings FILE).\n",
                          lookup.note.c_str());
             path = "(none)";
-            return;
+            return SaverSettings{};
         }
         path = lookup.path;
     }
@@ -30,9 +30,10 @@ void loadToolSettings(const RunOptions& options, std::string& path)
     if (lock.busy())
         std::fprintf(stderr, "lumetra: %s: %s; it is read as it stands\n", path.c_str(), lock.problem().c_str());
     SettingsFileKey key(path);
-    loadSettings(key);
+    const SaverSettings settings = loadSettings(key);
     if (!key.problem().empty())
         std::fprintf(stderr, "lumetra: %s: not used: %s; the defaults apply\n", path.c_str(), key.problem().c_str());
+    return settings;
 }
 
 } // namespace lumetra

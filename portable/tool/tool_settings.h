@@ -5,13 +5,14 @@
 #include <string>
 
 #include "portable/tool/tool_options.h"
+#include "settings/record/saver_settings.h"
 
 namespace lumetra {
 
-// Loads into saverSettings, under the settings file's lock. A file that
-// cannot be used, or no settings file at all (HOME unset or not an absolute
-// path and no home folder to be found), gives the defaults, and one line on
-// stderr says why. path is what was loaded, for the user.
-void loadToolSettings(const RunOptions& options, std::string& path);
+// The settings as the saver loads them, under the settings file's lock. A
+// file that cannot be used, or no settings file at all (HOME unset or not an
+// absolute path and no home folder to be found), gives the defaults, and one
+// line on stderr says why. path is what was loaded, for the user.
+SaverSettings loadToolSettings(const RunOptions& options, std::string& path);
 
 } // namespace lumetra

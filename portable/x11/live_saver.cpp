@@ -10,11 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/cycle_driver.h"
+#include "engine/saver_engine.h"
 #include "portable/raster/png_writer.h"
 #include "portable/raster/software_surface.h"
 #include "portable/x11/frame_presenter.h"
 #include "portable/x11/live_host.h"
+#include "portable/x11/live_target.h"
 #include "portable/x11/termination_signals.h"
 #include "portable/x11/x11_errors.h"
 
@@ -33,6 +34,7 @@ std::int64_t monotonicNs()
 
 struct LiveSession {
     const LiveRun& run;
+    const LiveProbe probe;
     Display* display = nullptr;
     LiveTarget target;
     FramePresenter presenter;
@@ -52,7 +54,10 @@ struct LiveSession {
     bool reachedTickLimit = false;
     bool targetDestroyed = false;
 
-    explicit LiveSession(const LiveRun& run) : run(run) {}
+    LiveSession(const LiveRun& run, const SaverSettings& settings, const LiveProbe& probe)
+        : run(run), probe(probe), host(settings)
+    {
+    }
 };
 
 void logEvent(LiveSession& s, const char* format, ...)
@@ -106,8 +111,8 @@ void resize(LiveSession& s, int width, int height)
     s.surface.resize(width, height);
     s.host.clientWidth = width;
     s.host.clientHeight = height;
-    onSize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
-    onEraseBackground(s.surface, width, height);
+    s.host.engine.onSize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+    SaverEngine::onEraseBackground(s.surface, width, height);
     resizePresenter(s.presenter, s.surface);
     s.exposed = DamageRect{0, 0, s.surface.width(), s.surface.height()};
     logEvent(s, "size %d %d after %llu ticks", width, height, static_cast<unsigned long long>(s.ticks));
@@ -195,14 +200,13 @@ void handleEvent(LiveSession& s, XEvent& event)
 }
 
 // One tick of the window's timer, on time or as late as the loop could make it.
-void deliverTick(LiveSession& s, std::int64_t now)
+void tick(LiveSession& s, std::int64_t now)
 {
-    takeTick(s.host, now);
-    onTimer(s.host, s.surface);
+    const std::uint64_t holdMs = deliverTick(s.host, s.surface, now);
     ++s.ticks;
     logEvent(s, "tick %llu", static_cast<unsigned long long>(s.ticks));
-    if (s.host.holdUntilNs > now)
-        logEvent(s, "hold %lld", static_cast<long long>((s.host.holdUntilNs - now) / 1000000));
+    if (holdMs != 0)
+        logEvent(s, "hold %llu", static_cast<unsigned long long>(holdMs));
 }
 
 void present(LiveSession& s)
@@ -237,7 +241,7 @@ void waitForWork(LiveSession& s, int signalFd, std::int64_t wakeNs)
 
 bool readyToFinish(const LiveSession& s)
 {
-    return s.host.clearPending == false && (s.mapped || !s.target.owned);
+    return !s.host.engine.holding() && (s.mapped || !s.target.owned);
 }
 
 void runLoop(LiveSession& s, int signalFd)
@@ -260,7 +264,7 @@ void runLoop(LiveSession& s, int signalFd)
         const std::int64_t now = monotonicNs();
         s.host.nowNs = now;
         finishHold(s.host, s.surface, now);
-        const bool limitReached = s.run.exitAfterTicks && s.ticks >= s.run.tickLimit;
+        const bool limitReached = s.probe.exitAfterTicks && s.ticks >= s.probe.tickLimit;
         if (limitReached) {
             if (readyToFinish(s)) {
                 s.reachedTickLimit = true;
@@ -269,14 +273,14 @@ void runLoop(LiveSession& s, int signalFd)
                 return;
             }
         } else if (tickDue(s.host, now)) {
-            deliverTick(s, now);
+            tick(s, now);
         }
         present(s);
         XFlush(s.display);
 
         std::int64_t wake = nextWakeNs(s.host);
         if (limitReached)
-            wake = s.host.clearPending ? s.host.holdUntilNs : -1;
+            wake = s.host.engine.holding() ? s.host.holdUntilNs : -1;
         waitForWork(s, signalFd, wake);
     }
 }
@@ -305,7 +309,7 @@ bool saveScreenshot(LiveSession& s, std::string& error)
         }
     }
     XDestroyImage(image);
-    return writePng(shot, s.run.screenshotPath, error);
+    return writePng(shot, s.probe.screenshotPath, error);
 }
 
 bool openSession(LiveSession& s, std::string& error)
@@ -326,9 +330,9 @@ bool openSession(LiveSession& s, std::string& error)
 }
 } // namespace
 
-int runLiveSaver(const LiveRun& run)
+int runLiveSaver(const LiveRun& run, const SaverSettings& settings, const LiveProbe* probe)
 {
-    LiveSession s(run);
+    LiveSession s(run, settings, probe ? *probe : LiveProbe{});
     std::string error;
     if (!openSession(s, error)) {
         std::fprintf(stderr, "lumetra: %s\n", error.c_str());
@@ -338,10 +342,10 @@ int runLiveSaver(const LiveRun& run)
     }
     if (run.announceSeed)
         std::fprintf(stderr, "lumetra: seed %u\n", run.seed);
-    if (!run.eventLogPath.empty()) {
-        s.log = std::fopen(run.eventLogPath.c_str(), "w");
+    if (!s.probe.eventLogPath.empty()) {
+        s.log = std::fopen(s.probe.eventLogPath.c_str(), "w");
         if (!s.log)
-            std::fprintf(stderr, "lumetra: %s: the event log cannot be written\n", run.eventLogPath.c_str());
+            std::fprintf(stderr, "lumetra: %s: the event log cannot be written\n", s.probe.eventLogPath.c_str());
     }
     const int signalFd = watchTerminationSignals();
 
@@ -351,9 +355,9 @@ int runLiveSaver(const LiveRun& run)
     s.host.nowNs = monotonicNs();
     s.host.clientWidth = s.target.width;
     s.host.clientHeight = s.target.height;
-    onCreate(s.host, run.seed);
-    onSize(static_cast<std::uint32_t>(s.target.width), static_cast<std::uint32_t>(s.target.height));
-    onEraseBackground(s.surface, s.target.width, s.target.height);
+    s.host.engine.onCreate(s.host, run.seed);
+    s.host.engine.onSize(static_cast<std::uint32_t>(s.target.width), static_cast<std::uint32_t>(s.target.height));
+    SaverEngine::onEraseBackground(s.surface, s.target.width, s.target.height);
     openPresenter(s.presenter, s.display, s.target.window, s.target.visual, s.target.depth, run.shmAllowed,
                   s.surface.width(), s.surface.height());
     s.presenter.onPut = [&s](const DamageRect& r) { logEvent(s, "put %d %d %d %d", r.left, r.top, r.right, r.bottom); };
@@ -368,11 +372,11 @@ int runLiveSaver(const LiveRun& run)
 
     runLoop(s, signalFd);
     if (!s.targetDestroyed)
-        onClose(s.host);
+        s.host.engine.onClose(s.host);
 
     int status = liveRunEnded;
-    if (s.reachedTickLimit && !run.screenshotPath.empty() && !saveScreenshot(s, error)) {
-        std::fprintf(stderr, "lumetra: %s: %s\n", run.screenshotPath.c_str(), error.c_str());
+    if (s.reachedTickLimit && !s.probe.screenshotPath.empty() && !saveScreenshot(s, error)) {
+        std::fprintf(stderr, "lumetra: %s: %s\n", s.probe.screenshotPath.c_str(), error.c_str());
         status = liveRunFailed;
     }
     closePresenter(s.presenter);

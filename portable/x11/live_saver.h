@@ -1,13 +1,23 @@
 #pragma once
 // The live saver on X11: the engine driven by a window's events and a
 // monotonic clock, drawing into the software surface, whose damaged rectangle
-// goes to the window after each tick.
+// goes to the window after each tick. This header brings no X11 header (and
+// none of Xlib's macros) to what includes it.
 #include <cstdint>
 #include <string>
 
-#include "portable/x11/live_target.h"
+#include "settings/record/saver_settings.h"
 
 namespace lumetra {
+
+// Where the saver draws: a window of its own, a full-screen window that input
+// dismisses, the window that XScreenSaver names (or the root window), or a
+// window given by its id.
+enum class LiveMode { Window, FullScreen, Root, WindowId };
+
+// A window id as XScreenSaver and window managers write it: decimal, or
+// hexadecimal after 0x. Zero is no window.
+bool parseWindowId(const std::string& text, unsigned long& id);
 
 struct LiveRun {
     LiveMode mode = LiveMode::Window;
@@ -16,25 +26,29 @@ struct LiveRun {
     int height = 600;
     std::uint32_t seed = 0;
     bool announceSeed = false;    // say the seed on stderr once the window is there
+    bool shmAllowed = true;       // false: every put goes through the socket (--no-shm)
+};
 
-    // For tests: end after this many ticks (once their completion delay and
-    // clear are done), and save what the window shows then as a PNG.
+// What a test program or a benchmark may ask of a live run besides what a
+// user can: the shipped tool passes none.
+struct LiveProbe {
+    // End after this many ticks, once their completion delay and clear are
+    // done, and then save what the window shows as a PNG (when a path is given).
     bool exitAfterTicks = false;
     std::uint64_t tickLimit = 0;
     std::string screenshotPath;
-    // For tests: a line per event of the run (ready, tick, size, put, hold, end).
+    // A line per event of the run (ready, tick, size, put, hold, end).
     std::string eventLogPath;
-    bool shmAllowed = true;
 };
 
 // The exit statuses of a live run.
 constexpr int liveRunEnded = 0;      // dismissed, closed, signalled or done
-constexpr int liveRunFailed = 1;     // lost display, screenshot not written
+constexpr int liveRunFailed = 1;     // lost display, a probe's screenshot not written
 constexpr int liveStartRefused = 2;  // no display, no such window, unusable visual
 
-// Runs the saver with the settings already in saverSettings until it is
-// dismissed, closed or signalled, and returns the exit status. Every failure
-// has its message on stderr.
-int runLiveSaver(const LiveRun& run);
+// Runs the saver with these settings until it is dismissed, closed or
+// signalled, and returns the exit status. Every failure has its message on
+// stderr.
+int runLiveSaver(const LiveRun& run, const SaverSettings& settings, const LiveProbe* probe = nullptr);
 
 } // namespace lumetra

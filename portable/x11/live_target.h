@@ -6,9 +6,9 @@
 
 #include <string>
 
-namespace lumetra {
+#include "portable/x11/live_saver.h"
 
-enum class LiveMode { Window, FullScreen, Root, WindowId };
+namespace lumetra {
 
 struct LiveTarget {
     Window window = 0;
@@ -22,10 +22,6 @@ struct LiveTarget {
     Atom deleteWindow = 0;      // WM_DELETE_WINDOW, for the close button
     std::string name;           // how messages name the window
 };
-
-// A window id as XScreenSaver and window managers write it: decimal, or
-// hexadecimal after 0x. Zero is no window.
-bool parseWindowId(const std::string& text, unsigned long& id);
 
 // Makes or looks up the target window and selects its events. An own window is
 // made width x height but not yet mapped. On failure returns false with a

@@ -45,11 +45,6 @@ const NumberBox numberBoxes[3] = {
 namespace {
 const SaverSettings initialSettings;
 
-// Set while a box's text is being put back after a bad entry. The box reports
-// that change from inside its own check; should the number put back ever fail
-// the check too, the nested check takes the default instead of resetting again.
-bool resetting[3] = {false, false, false};
-
 int numberBoxIndex(int id)
 {
     for (int i = 0; i < 3; ++i) {
@@ -57,38 +52,6 @@ int numberBoxIndex(int id)
             return i;
     }
     return -1;
-}
-
-// The field of each box in the units that the box shows.
-void takeDefault(int id)
-{
-    if (id == ControlImagesPerSec)
-        saverSettings.stepInterval = initialSettings.stepInterval;
-    else if (id == ControlObjectSize)
-        saverSettings.radiusFactor = initialSettings.radiusFactor;
-    else
-        saverSettings.endDelay = initialSettings.endDelay;
-}
-
-void takeNumber(int id, std::uint32_t number)
-{
-    if (id == ControlImagesPerSec)
-        saverSettings.stepInterval = 1000u / number;
-    else if (id == ControlObjectSize)
-        saverSettings.radiusFactor = radiusFactorFromPercent(number);
-    else
-        saverSettings.endDelay = static_cast<std::int32_t>(number);
-}
-
-// What the box is set back to after a bad entry: the rate and the size now in
-// force, and for the delay always 1.
-std::uint32_t resetNumber(int id)
-{
-    if (id == ControlImagesPerSec)
-        return imagesPerSecFromStepInterval(saverSettings.stepInterval);
-    if (id == ControlObjectSize)
-        return percentFromRadiusFactor(saverSettings.radiusFactor);
-    return static_cast<std::uint32_t>(initialSettings.endDelay);
 }
 
 bool inRange(const NumberBox& box, std::uint32_t number) { return number >= box.lowest && number <= box.highest; }
@@ -122,35 +85,68 @@ const NumberBox* numberBoxFor(int id)
     return index < 0 ? nullptr : &numberBoxes[index];
 }
 
-void startConfigurationDialog(DialogControls& controls, SettingsKey& key)
+// The field of each box in the units that the box shows.
+void ConfigurationDialog::takeDefault(int id)
 {
-    loadSettings(key);
+    if (id == ControlImagesPerSec)
+        settings_.stepInterval = initialSettings.stepInterval;
+    else if (id == ControlObjectSize)
+        settings_.radiusFactor = initialSettings.radiusFactor;
+    else
+        settings_.endDelay = initialSettings.endDelay;
+}
 
-    const std::int32_t colour = saverSettings.colourOption;
+void ConfigurationDialog::takeNumber(int id, std::uint32_t number)
+{
+    if (id == ControlImagesPerSec)
+        settings_.stepInterval = stepIntervalFromImagesPerSec(number);
+    else if (id == ControlObjectSize)
+        settings_.radiusFactor = radiusFactorFromPercent(number);
+    else
+        settings_.endDelay = static_cast<std::int32_t>(number);
+}
+
+// What the box is set back to after a bad entry: the rate and the size now in
+// force, and for the delay always 1.
+std::uint32_t ConfigurationDialog::resetNumber(int id) const
+{
+    if (id == ControlImagesPerSec)
+        return imagesPerSecFromStepInterval(settings_.stepInterval);
+    if (id == ControlObjectSize)
+        return percentFromRadiusFactor(settings_.radiusFactor);
+    return static_cast<std::uint32_t>(initialSettings.endDelay);
+}
+
+void ConfigurationDialog::open()
+{
+    settings_ = loadSettings(key_);
+
+    const std::int32_t colour = settings_.colourOption;
     const int colourBox = colour == 10 ? ControlColourHigh : colour == 50 ? ControlColourLow : ControlColourMedium;
     for (const DialogBox& box : colourBoxes)
-        controls.setChecked(box.id, box.id == colourBox);
+        controls_.setChecked(box.id, box.id == colourBox);
 
     // A stored size beyond what the box accepts (written by other means) would
     // be its own reset number; it opens as the default size instead.
-    std::uint32_t percent = percentFromRadiusFactor(saverSettings.radiusFactor);
+    std::uint32_t percent = percentFromRadiusFactor(settings_.radiusFactor);
     if (!inRange(numberBoxes[1], percent)) {
-        saverSettings.radiusFactor = initialSettings.radiusFactor;
-        percent = percentFromRadiusFactor(saverSettings.radiusFactor);
+        settings_.radiusFactor = initialSettings.radiusFactor;
+        percent = percentFromRadiusFactor(settings_.radiusFactor);
     }
-    // Each box checks the number as it is written; a stored delay beyond the
-    // box's range gives its warning here and leaves 1.
-    controls.writeNumber(ControlObjectSize, percent);
-    controls.writeNumber(ControlImagesPerSec, imagesPerSecFromStepInterval(saverSettings.stepInterval));
-    controls.writeNumber(ControlEndDelay, static_cast<std::uint32_t>(saverSettings.endDelay));
+    // Each box checks the number as it is written. A stored delay beyond the
+    // box's range, negative ones included (shown with their sign, as stored),
+    // gives its warning here and leaves 1.
+    controls_.writeNumber(ControlObjectSize, percent);
+    controls_.writeNumber(ControlImagesPerSec, imagesPerSecFromStepInterval(settings_.stepInterval));
+    controls_.writeNumber(ControlEndDelay, settings_.endDelay);
 
-    controls.setChecked(ControlConnectDots, saverSettings.joinTheDots == 1);
-    setGroup(controls, shapeBoxes, 8, saverSettings.objectShape);
-    setGroup(controls, rotationBoxes, 3, saverSettings.objectRotation);
-    setGroup(controls, zoomBoxes, 9, saverSettings.zoomOption);
+    controls_.setChecked(ControlConnectDots, settings_.joinTheDots == 1);
+    setGroup(controls_, shapeBoxes, 8, settings_.objectShape);
+    setGroup(controls_, rotationBoxes, 3, settings_.objectRotation);
+    setGroup(controls_, zoomBoxes, 9, settings_.zoomOption);
 }
 
-void checkNumberBox(DialogControls& controls, int id)
+void ConfigurationDialog::checkNumberBox(int id)
 {
     const int index = numberBoxIndex(id);
     if (index < 0)
@@ -158,7 +154,7 @@ void checkNumberBox(DialogControls& controls, int id)
     const NumberBox& box = numberBoxes[index];
 
     std::int32_t typed = 0;
-    if (!controls.readNumber(id, typed)) {
+    if (!controls_.readNumber(id, typed)) {
         // An emptied box (or pasted text): the default is in force, the text stays.
         takeDefault(id);
         return;
@@ -169,7 +165,7 @@ void checkNumberBox(DialogControls& controls, int id)
         takeNumber(id, number);
         return;
     }
-    if (resetting[index]) {
+    if (resetting_[index]) {
         takeDefault(id);
         return;
     }
@@ -181,59 +177,59 @@ void checkNumberBox(DialogControls& controls, int id)
     }
     // The box reports its new text at once, so the check of the number put
     // back has run, and set the field, before the warning goes up.
-    resetting[index] = true;
-    controls.writeNumber(id, reset);
-    resetting[index] = false;
-    controls.showWarning(box.warning, box.caption);
+    resetting_[index] = true;
+    controls_.writeNumber(id, reset);
+    resetting_[index] = false;
+    controls_.showWarning(box.warning, box.caption);
 }
 
-void selectAllBoxes(DialogControls& controls) { setSelectableBoxes(controls, true); }
+void ConfigurationDialog::selectAllBoxes() { setSelectableBoxes(controls_, true); }
 
-void selectNoBoxes(DialogControls& controls) { setSelectableBoxes(controls, false); }
+void ConfigurationDialog::selectNoBoxes() { setSelectableBoxes(controls_, false); }
 
-void saveConfiguration(DialogControls& controls, SettingsKey& key)
+void ConfigurationDialog::save()
 {
-    saveRadiusFactor(key);
-    saveImagesPerSec(key);
+    saveRadiusFactor(key_, settings_);
+    saveImagesPerSec(key_, settings_);
 
-    std::uint32_t shapes = groupBits(controls, shapeBoxes, 8);
-    saveObjectShape(key, shapes ? shapes : ShapeCircle);
-    std::uint32_t rotations = groupBits(controls, rotationBoxes, 3);
-    saveObjectRotation(key, rotations ? rotations : RotateNone);
+    std::uint32_t shapes = groupBits(controls_, shapeBoxes, 8);
+    saveObjectShape(key_, shapes ? shapes : ShapeCircle);
+    std::uint32_t rotations = groupBits(controls_, rotationBoxes, 3);
+    saveObjectRotation(key_, rotations ? rotations : RotateNone);
     // No zoom box ticked is no zoom; a speed alone, or phases without a
     // speed, are kept as they are.
-    saveZoomOption(key, groupBits(controls, zoomBoxes, 9));
+    saveZoomOption(key_, groupBits(controls_, zoomBoxes, 9));
 
-    saveEndDelay(key);
-    saverSettings.joinTheDots = controls.isChecked(ControlConnectDots) ? 1 : 0;
-    saveJoinTheDots(key);
+    saveEndDelay(key_, settings_);
+    settings_.joinTheDots = controls_.isChecked(ControlConnectDots) ? 1 : 0;
+    saveJoinTheDots(key_, settings_);
 
     for (const DialogBox& box : colourBoxes) {
-        if (controls.isChecked(box.id)) {
-            saveColourOption(key, static_cast<std::int32_t>(box.value));
+        if (controls_.isChecked(box.id)) {
+            saveColourOption(key_, static_cast<std::int32_t>(box.value));
             break;
         }
     }
 }
 
-DialogEnd configurationDialogCommand(DialogControls& controls, SettingsKey& key, int id)
+DialogEnd ConfigurationDialog::command(int id)
 {
     switch (id) {
     case ControlOk:
-        saveConfiguration(controls, key);
+        save();
         return DialogEnd::Ok;
     case ControlCancel:
         return DialogEnd::Cancel;
     case ControlImagesPerSec:
     case ControlObjectSize:
     case ControlEndDelay:
-        checkNumberBox(controls, id);
+        checkNumberBox(id);
         break;
     case ControlSelectAll:
-        selectAllBoxes(controls);
+        selectAllBoxes();
         break;
     case ControlSelectNone:
-        selectNoBoxes(controls);
+        selectNoBoxes();
         break;
     default:
         break;

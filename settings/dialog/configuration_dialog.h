@@ -7,46 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "settings/dialog/control_ids.h"
+#include "settings/record/saver_settings.h"
 #include "settings/store/settings_store.h"
 
 namespace lumetra {
-
-// The control ids of dialog template 2003.
-enum : int {
-    ControlOk = 1,
-    ControlCancel = 2,
-    ControlImagesPerSec = 1002,
-    ControlObjectSize = 1003,
-    ControlConnectDots = 1004,
-    ControlCircle = 1005,
-    ControlSquare = 1006,
-    ControlDiamond = 1007,
-    ControlStar8 = 1008,
-    ControlStar4 = 1009,
-    ControlTriangle = 1010,
-    ControlPyramid = 1011,
-    ControlStar6 = 1012,
-    ControlColourHigh = 1013,
-    ControlColourMedium = 1014,
-    ControlColourLow = 1015,
-    ControlRotateNone = 1016,
-    ControlRotateClockwise = 1017,
-    ControlRotateAnticlockwise = 1018,
-    ControlZoomHigh = 1029,
-    ControlZoomMedium = 1030,
-    ControlZoomLow = 1031,
-    ControlZoomVeryHigh = 1032,
-    ControlZoomOnePhase = 1033,
-    ControlZoomTwoPhase = 1034,
-    ControlZoomFourPhase = 1035,
-    ControlZoomStartSmall = 1039,
-    ControlZoomStartLarge = 1040,
-    ControlSelectAll = 1041,
-    ControlSelectNone = 1042,
-    ControlEndDelay = 1043,
-};
-
-constexpr int configurationDialogTemplate = 2003;
 
 // One check box or radio button and the value it stands for in its setting.
 struct DialogBox {
@@ -84,25 +49,14 @@ struct DialogControls {
     // The box's text read as a signed 32-bit number; false when the text is
     // not a number (empty text included).
     virtual bool readNumber(int id, std::int32_t& number) = 0;
-    // Sets the box's text to the number, written unsigned. Like a real edit
-    // box, the box reports the change at once: the host runs
-    // checkNumberBox(id) again before this returns.
-    virtual void writeNumber(int id, std::uint32_t number) = 0;
+    // Sets the box's text to the number in decimal, with a minus sign when it
+    // is negative. Like a real edit box, the box reports the change at once:
+    // the host hands ConfigurationDialog::command(id) the notification before
+    // this returns.
+    virtual void writeNumber(int id, std::int64_t number) = 0;
     // A message box with a warning icon and one OK button, owned by no window.
     virtual void showWarning(const char* text, const char* caption) = 0;
 };
-
-// The dialog opens: loads the settings and shows them.
-void startConfigurationDialog(DialogControls& controls, SettingsKey& key);
-
-// An edit box reported something (whatever it was): checks its number.
-void checkNumberBox(DialogControls& controls, int id);
-
-void selectAllBoxes(DialogControls& controls);
-void selectNoBoxes(DialogControls& controls);
-
-// OK: saves every setting, in the dialog's order, through key.
-void saveConfiguration(DialogControls& controls, SettingsKey& key);
 
 enum class DialogEnd {
     StillOpen,
@@ -110,9 +64,46 @@ enum class DialogEnd {
     Cancel, // nothing saved; the dialog ends with result 0
 };
 
-// A command from control id (the low 16 bits of WM_COMMAND's first parameter):
-// OK, Cancel, a number box, Select All or Select None; any other id does nothing.
-DialogEnd configurationDialogCommand(DialogControls& controls, SettingsKey& key, int id);
+// One run of the dialog: the settings it edits (its own copy, loaded when it
+// opens), the controls and the key it saves through. The host makes one when
+// its dialog window is created and hands it the window's events.
+class ConfigurationDialog {
+public:
+    ConfigurationDialog(DialogControls& controls, SettingsKey& key) : controls_(controls), key_(key) {}
+
+    // The dialog opens: loads the settings and shows them.
+    void open();
+
+    // A command from control id (the low 16 bits of WM_COMMAND's first
+    // parameter): OK, Cancel, a number box, Select All or Select None; any
+    // other id does nothing.
+    DialogEnd command(int id);
+
+    // An edit box reported something (whatever it was): checks its number.
+    void checkNumberBox(int id);
+    void selectAllBoxes();
+    void selectNoBoxes();
+    // OK: saves every setting, in the dialog's order, through the key.
+    void save();
+
+    // The settings as the dialog holds them: as loaded, with the three numbers
+    // of the last accepted (or defaulted) entries of their boxes.
+    const SaverSettings& settings() const { return settings_; }
+
+private:
+    void takeDefault(int id);
+    void takeNumber(int id, std::uint32_t number);
+    std::uint32_t resetNumber(int id) const;
+
+    DialogControls& controls_;
+    SettingsKey& key_;
+    SaverSettings settings_;
+    // Set while a box's text is being put back after a bad entry. The box
+    // reports that change from inside its own check; should the number put
+    // back ever fail the check too, the nested check takes the default
+    // instead of resetting again.
+    bool resetting_[3] = {false, false, false};
+};
 
 // How an edit box's text reads as a signed number, as the dialog manager reads
 // it: leading white space, an optional sign, then decimal digits up to the

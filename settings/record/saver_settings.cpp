@@ -4,8 +4,6 @@
 
 namespace lumetra {
 
-SaverSettings saverSettings;
-
 namespace {
 const char* const names[storedValueCount] = {
     "RadiusFactor", "ImagesPerSec", "JoinTheDots", "ObjectShape",
@@ -57,6 +55,8 @@ std::uint32_t imagesPerSecFromStepInterval(std::uint32_t stepInterval)
     return stepInterval == 0 ? 1000u : 1000u / stepInterval;
 }
 
+std::uint32_t stepIntervalFromImagesPerSec(std::uint32_t imagesPerSec) { return 1000u / imagesPerSec; }
+
 bool applyStoredNumber(SaverSettings& settings, StoredValue value, std::uint32_t number)
 {
     switch (value) {
@@ -66,7 +66,7 @@ bool applyStoredNumber(SaverSettings& settings, StoredValue value, std::uint32_t
     case StoredValue::ImagesPerSec:
         if (number == 0 || number > 1000)
             return false;
-        settings.stepInterval = 1000u / number;
+        settings.stepInterval = stepIntervalFromImagesPerSec(number);
         return true;
     case StoredValue::JoinTheDots:
         settings.joinTheDots = static_cast<std::int32_t>(number);

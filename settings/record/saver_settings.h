@@ -16,9 +16,6 @@ struct SaverSettings {
     std::int32_t endDelay = 1;       // seconds after the last step of a cycle
 };
 
-// The one process-wide record, holding the initial values until a load.
-extern SaverSettings saverSettings;
-
 // The stored values, in the order in which a load reads them.
 enum class StoredValue {
     RadiusFactor,
@@ -59,5 +56,8 @@ std::uint32_t storedNumberOf(const SaverSettings& settings, StoredValue value);
 double radiusFactorFromPercent(std::uint32_t percent);
 std::uint32_t percentFromRadiusFactor(double radiusFactor);
 std::uint32_t imagesPerSecFromStepInterval(std::uint32_t stepInterval);
+// The timer period of a rate of 1 or more images per second: 1000 / rate,
+// rounded down.
+std::uint32_t stepIntervalFromImagesPerSec(std::uint32_t imagesPerSec);
 
 } // namespace lumetra

@@ -7,21 +7,21 @@ namespace {
 // One reader: its own open, one value, its own close. A key that cannot be
 // opened leaves the field as it is; a value that cannot be read (or that the
 // store does not take, such as a rate of 0) is handled as missing.
-void readStoredValue(SettingsKey& key, StoredValue value)
+void readStoredValue(SettingsKey& key, SaverSettings& settings, StoredValue value)
 {
     // The object size and the timer period start every load from their
     // defaults, so a missing key or value never keeps what was typed before.
     const SaverSettings defaults;
     if (value == StoredValue::RadiusFactor)
-        saverSettings.radiusFactor = defaults.radiusFactor;
+        settings.radiusFactor = defaults.radiusFactor;
     if (value == StoredValue::ImagesPerSec)
-        saverSettings.stepInterval = defaults.stepInterval;
+        settings.stepInterval = defaults.stepInterval;
 
     if (!key.openExisting())
         return;
     std::uint32_t number = 0;
-    if (!key.readNumber(storedValueName(value), number) || !applyStoredNumber(saverSettings, value, number))
-        applyMissingNumber(saverSettings, value);
+    if (!key.readNumber(storedValueName(value), number) || !applyStoredNumber(settings, value, number))
+        applyMissingNumber(settings, value);
     key.close();
 }
 
@@ -36,34 +36,35 @@ void saveStoredNumber(SettingsKey& key, StoredValue value, std::uint32_t number)
 }
 } // namespace
 
-void loadSettings(SettingsKey& key)
+SaverSettings loadSettings(SettingsKey& key, const SaverSettings& start)
 {
+    SaverSettings settings = start;
     for (StoredValue value : storedValuesInLoadOrder)
-        readStoredValue(key, value);
+        readStoredValue(key, settings, value);
+    return settings;
 }
 
-void saveRadiusFactor(SettingsKey& key)
+void saveRadiusFactor(SettingsKey& key, const SaverSettings& settings)
 {
-    saveStoredNumber(key, StoredValue::RadiusFactor, storedNumberOf(saverSettings, StoredValue::RadiusFactor));
+    saveStoredNumber(key, StoredValue::RadiusFactor, storedNumberOf(settings, StoredValue::RadiusFactor));
 }
 
-void saveImagesPerSec(SettingsKey& key)
+void saveImagesPerSec(SettingsKey& key, const SaverSettings& settings)
 {
-    saveStoredNumber(key, StoredValue::ImagesPerSec, storedNumberOf(saverSettings, StoredValue::ImagesPerSec));
+    saveStoredNumber(key, StoredValue::ImagesPerSec, storedNumberOf(settings, StoredValue::ImagesPerSec));
 }
 
-void saveJoinTheDots(SettingsKey& key)
+void saveJoinTheDots(SettingsKey& key, const SaverSettings& settings)
 {
-    saveStoredNumber(key, StoredValue::JoinTheDots, storedNumberOf(saverSettings, StoredValue::JoinTheDots));
+    saveStoredNumber(key, StoredValue::JoinTheDots, storedNumberOf(settings, StoredValue::JoinTheDots));
 }
 
-void saveEndDelay(SettingsKey& key)
+void saveEndDelay(SettingsKey& key, const SaverSettings& settings)
 {
-    saveStoredNumber(key, StoredValue::EndDelay, storedNumberOf(saverSettings, StoredValue::EndDelay));
+    saveStoredNumber(key, StoredValue::EndDelay, storedNumberOf(settings, StoredValue::EndDelay));
 }
 
-// The dialog hands these over from its check boxes; the record keeps what was
-// loaded until the next load.
+// The dialog hands these over from its check boxes.
 void saveObjectShape(SettingsKey& key, std::uint32_t shapes)
 {
     saveStoredNumber(key, StoredValue::ObjectShape, shapes);

@@ -1,9 +1,11 @@
 #pragma once
-// The settings store: moves the eight settings between saverSettings and the
-// current user's key, one self-contained transaction (open, one value, close)
+// The settings store: moves the eight settings between a SaverSettings record
+// and the current user's key, one self-contained transaction (open, one value, close)
 // per value. Nothing here reports a failure: a value that cannot be read keeps
 // its field, a value that cannot be written is left as it was.
 #include <cstdint>
+
+#include "settings/record/saver_settings.h"
 
 namespace lumetra {
 
@@ -25,13 +27,17 @@ struct SettingsKey {
 
 constexpr const char* settingsKeyPath = "software\\vorlint\\zelqa\\Settings";
 
-// Reads all eight values, in order, into saverSettings.
-void loadSettings(SettingsKey& key);
+// Reads all eight values, in order, over start and returns the result. start
+// is what a reader keeps when it cannot read its value: by default the initial
+// values, as a new process holds them.
+SaverSettings loadSettings(SettingsKey& key, const SaverSettings& start = SaverSettings{});
 
-void saveRadiusFactor(SettingsKey& key);
-void saveImagesPerSec(SettingsKey& key);
-void saveJoinTheDots(SettingsKey& key);
-void saveEndDelay(SettingsKey& key);
+// The saves of the four fields that the record holds in the dialog's units.
+void saveRadiusFactor(SettingsKey& key, const SaverSettings& settings);
+void saveImagesPerSec(SettingsKey& key, const SaverSettings& settings);
+void saveJoinTheDots(SettingsKey& key, const SaverSettings& settings);
+void saveEndDelay(SettingsKey& key, const SaverSettings& settings);
+// The saves of the four that the dialog hands over from its boxes.
 void saveObjectShape(SettingsKey& key, std::uint32_t shapes);
 void saveObjectRotation(SettingsKey& key, std::uint32_t rotations);
 void saveZoomOption(SettingsKey& key, std::uint32_t zoomOptions);

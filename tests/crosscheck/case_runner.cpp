@@ -1,6 +1,5 @@
 #include "case_runner.h"
 
-#include "engine/animation_state.h"
 #include "engine/arithmetic.h"
 #include "portable/host/virtual_clock_host.h"
 #include "settings/record/saver_settings.h"
@@ -52,11 +51,8 @@ void drawCalls(const CrossCase& c, Surface& dc)
 
 void runWhole(const CrossCase& c, CaseWindow& window)
 {
-    // The saver's one process-wide state, fresh for each run as in a new process.
-    animationState = AnimationState{};
-    saverSettings = c.run.settings;
-
-    VirtualClockHost host;
+    // A saver of its own for each run, as in a new process.
+    VirtualClockHost host(c.run.settings);
     host.beforeClear = [&] { window.keepFrame(); };
     startVirtualRun(host, window.openSurface(), c.width, c.height, c.run.seed);
     window.closeSurface();

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/angle_tables.h"
-#include "engine/animation_state.h"
 #include "engine/curve_family.h"
 #include "engine/cycle_path.h"
 #include "engine/random.h"
@@ -49,9 +48,10 @@ void addValue(std::string& out, const std::string& name, double value)
 std::uint32_t seedMirroring(bool mirrorX, bool mirrorY)
 {
     for (std::uint32_t seed = 1;; ++seed) {
-        seedRandom(seed);
-        const bool x = (nextRandom() & 1) != 0;
-        const bool y = (nextRandom() & 1) != 0;
+        RandomGenerator random;
+        random.seed(seed);
+        const bool x = (random.next() & 1) != 0;
+        const bool y = (random.next() & 1) != 0;
         if (x == mirrorX && y == mirrorY)
             return seed;
     }
@@ -67,10 +67,10 @@ struct Hash {
 std::string engineNumbers()
 {
     std::string out;
-    buildAngleTables();
+    const AngleTables& tables = angleTables();
     for (int i = 0; i <= 360; ++i) {
-        addValue(out, "SIN." + std::to_string(i), SIN[i]);
-        addValue(out, "COS." + std::to_string(i), COS[i]);
+        addValue(out, "SIN." + std::to_string(i), tables.SIN[i]);
+        addValue(out, "COS." + std::to_string(i), tables.COS[i]);
     }
     for (int k = 0; k < curveCount; ++k)
         for (int a = 0; a <= 360; ++a)
@@ -80,28 +80,24 @@ std::string engineNumbers()
     // with the same curve on both axes covers a curve on either axis, and the
     // two seeds cover both mirrorings of each.
     const std::uint32_t seeds[] = {seedMirroring(false, false), seedMirroring(true, true)};
-    const AnimationState kept = animationState;
     for (const int side : sides()) {
         for (const unsigned percent : percents) {
             const std::int32_t fullRadius = static_cast<std::int32_t>(side * (percent / 100.0));
             for (int k = 0; k < curveCount; ++k) {
                 Hash hash;
                 for (const std::uint32_t seed : seeds) {
-                    animationState = AnimationState{};
-                    animationState.areaWidth = side;
-                    animationState.areaHeight = side;
-                    animationState.radius = fullRadius;
-                    animationState.path.curveX = k;
-                    animationState.path.curveY = k;
-                    seedRandom(seed);
-                    buildPath();
-                    hash.add(animationState.path.startX);
-                    hash.add(animationState.path.startY);
+                    CyclePath path;
+                    path.curveX = k;
+                    path.curveY = k;
+                    RandomGenerator random;
+                    random.seed(seed);
+                    buildPath(path, random, side, side, fullRadius);
+                    hash.add(path.startX);
+                    hash.add(path.startY);
                     for (const std::int32_t radius : {fullRadius, fullRadius / 2, 0}) {
-                        animationState.radius = radius;
                         for (int i = 0; i <= lastStep; ++i) {
-                            hash.add(screenX(i));
-                            hash.add(screenY(i));
+                            hash.add(screenX(path, i, radius));
+                            hash.add(screenY(path, i, radius));
                         }
                     }
                 }
@@ -111,7 +107,6 @@ std::string engineNumbers()
             }
         }
     }
-    animationState = kept;
     return out;
 }
 

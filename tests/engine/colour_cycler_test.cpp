@@ -12,7 +12,15 @@ namespace lumetra {
 namespace {
 class ColourCyclerTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetEngineState(); }
+    ColourCycler colour;
+    RandomGenerator random;
+    std::int32_t floor = 10; // the default colour option
+
+    ColourRef next() { return nextColour(colour, floor); }
+    int channelValue(int channel) const
+    {
+        return channel == 0 ? colour.red : channel == 1 ? colour.green : colour.blue;
+    }
 };
 
 struct ChannelCase {
@@ -23,23 +31,16 @@ struct ChannelCase {
     int channel; // 0 red, 1 green, 2 blue
     std::vector<int> expected; // the channel after each tick
 };
-
-int channelValue(int channel)
-{
-    const ColourCycler& colour = animationState.colour;
-    return channel == 0 ? colour.red : channel == 1 ? colour.green : colour.blue;
-}
 } // namespace
 
 TEST_F(ColourCyclerTest, ResetDrawsThreeChannelsInOrder)
 {
-    seedRandom(42);
-    const int red = 50 + nextRandom() % 120;
-    const int green = 50 + nextRandom() % 120;
-    const int blue = 50 + nextRandom() % 120;
-    seedRandom(42);
-    resetColour();
-    const ColourCycler& colour = animationState.colour;
+    random.seed(42);
+    const int red = 50 + random.next() % 120;
+    const int green = 50 + random.next() % 120;
+    const int blue = 50 + random.next() % 120;
+    random.seed(42);
+    resetColour(colour, random);
     EXPECT_EQ(colour.red, red);
     EXPECT_EQ(colour.green, green);
     EXPECT_EQ(colour.blue, blue);
@@ -47,7 +48,7 @@ TEST_F(ColourCyclerTest, ResetDrawsThreeChannelsInOrder)
     EXPECT_EQ(colour.greenStep, 2);
     EXPECT_EQ(colour.blueStep, 3);
     // The colour handed out has red in the low byte.
-    EXPECT_EQ(nextColour(), static_cast<ColourRef>((red + 1) | (green + 2) << 8 | (blue + 3) << 16));
+    EXPECT_EQ(next(), static_cast<ColourRef>((red + 1) | (green + 2) << 8 | (blue + 3) << 16));
 }
 
 TEST_F(ColourCyclerTest, ChannelsTurnAtTheBandEdges)
@@ -62,9 +63,7 @@ TEST_F(ColourCyclerTest, ChannelsTurnAtTheBandEdges)
     };
     for (const ChannelCase& c : cases) {
         SCOPED_TRACE(c.name);
-        resetEngineState();
-        saverSettings.colourOption = c.floor;
-        ColourCycler& colour = animationState.colour;
+        floor = c.floor;
         colour = {100, 100, 100, 1, 2, 3};
         std::uint8_t* channels[] = {&colour.red, &colour.green, &colour.blue};
         std::int32_t* steps[] = {&colour.redStep, &colour.greenStep, &colour.blueStep};
@@ -72,7 +71,7 @@ TEST_F(ColourCyclerTest, ChannelsTurnAtTheBandEdges)
         *steps[c.channel] = c.step;
         std::vector<int> seen;
         for (size_t i = 0; i < c.expected.size(); ++i) {
-            nextColour();
+            next();
             seen.push_back(channelValue(c.channel));
         }
         EXPECT_EQ(seen, c.expected);
@@ -81,25 +80,24 @@ TEST_F(ColourCyclerTest, ChannelsTurnAtTheBandEdges)
 
 TEST_F(ColourCyclerTest, RedFromTheTopOfItsStartRangeTurnsAfterEightyOneTicks)
 {
-    animationState.colour = {169, 100, 100, 1, 2, 3};
+    colour = {169, 100, 100, 1, 2, 3};
     for (int tick = 1; tick <= 81; ++tick)
-        nextColour();
-    EXPECT_EQ(animationState.colour.red, 250);
-    nextColour();
-    EXPECT_EQ(animationState.colour.red, 249);
+        next();
+    EXPECT_EQ(colour.red, 250);
+    next();
+    EXPECT_EQ(colour.red, 249);
 }
 
 TEST_F(ColourCyclerTest, ChannelsStayInTheBandForTheDialogFloors)
 {
-    for (int floor : {10, 30, 50}) {
+    for (int dialogFloor : {10, 30, 50}) {
         for (std::uint32_t seed : {1u, 2u, 3u, 77u}) {
-            resetEngineState();
-            saverSettings.colourOption = floor;
-            seedRandom(seed);
-            resetColour();
+            floor = dialogFloor;
+            random.seed(seed);
+            resetColour(colour, random);
             for (int tick = 0; tick < 5000; ++tick) {
-                ColourRef colour = nextColour();
-                for (unsigned channel : {redOf(colour), greenOf(colour), blueOf(colour)}) {
+                ColourRef drawn = next();
+                for (unsigned channel : {redOf(drawn), greenOf(drawn), blueOf(drawn)}) {
                     ASSERT_GE(static_cast<int>(channel), floor - 3);
                     ASSERT_LE(channel, 252u);
                 }

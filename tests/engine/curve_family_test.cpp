@@ -30,13 +30,9 @@ constexpr CurveRange curveRanges[] = {
     {48, -1.3284, 1.0000}, {49, -0.6811, 1.0000},
 };
 
-class CurveFamily : public ::testing::Test {
-protected:
-    void SetUp() override { buildAngleTables(); }
-};
 } // namespace
 
-TEST_F(CurveFamily, EveryCurveSpansItsKnownRangeAndClosesOnItself)
+TEST(CurveFamily, EveryCurveSpansItsKnownRangeAndClosesOnItself)
 {
     for (const CurveRange& range : curveRanges) {
         SCOPED_TRACE(range.k);
@@ -53,7 +49,7 @@ TEST_F(CurveFamily, EveryCurveSpansItsKnownRangeAndClosesOnItself)
     }
 }
 
-TEST_F(CurveFamily, SampleValues)
+TEST(CurveFamily, SampleValues)
 {
     EXPECT_DOUBLE_EQ(curveValue(45, 0), 1.0);
     EXPECT_NEAR(curveValue(30, 4), 0.125, 1e-12);
@@ -64,7 +60,7 @@ TEST_F(CurveFamily, SampleValues)
     EXPECT_NEAR(curveValue(60, 30), 1.3353209, 1e-7);
 }
 
-TEST_F(CurveFamily, NumbersOutsideTheFamilyGiveZero)
+TEST(CurveFamily, NumbersOutsideTheFamilyGiveZero)
 {
     for (int k : {-1, 50, 1000, -2147483647 - 1}) {
         for (int a : {0, 45, 360})

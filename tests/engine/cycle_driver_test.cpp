@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -6,7 +7,7 @@
 #include "engine/animation_state.h"
 #include "settings/record/choice_bits.h"
 #include "engine/colour_cycler.h"
-#include "engine/cycle_driver.h"
+#include "engine/saver_engine.h"
 #include "engine/cycle_path.h"
 #include "engine/object_choice.h"
 #include "engine/random.h"
@@ -20,23 +21,27 @@ using Calls = std::vector<std::string>;
 
 class CycleDriver : public ::testing::Test {
 protected:
-    void SetUp() override { resetEngineState(); }
-
     RecordingSurface dc;
     RecordingHost host{dc.calls};
+    SaverSettings settings;          // what the next start() gives its engine
+    std::optional<SaverEngine> engine;
 
+    // A new saver window with its own engine: creation, the size message, the first clear.
     void start(std::uint32_t width = 800, std::uint32_t height = 600, std::uint32_t seed = 1234)
     {
-        onCreate(host, seed);
-        onSize(width, height);
-        onEraseBackground(dc, static_cast<int>(width), static_cast<int>(height));
+        engine.emplace(settings);
+        engine->onCreate(host, seed);
+        engine->onSize(width, height);
+        SaverEngine::onEraseBackground(dc, static_cast<int>(width), static_cast<int>(height));
     }
+
+    const AnimationState& state() const { return engine->state(); }
 
     // Runs one tick and returns what it did.
     Calls tick()
     {
         dc.calls.clear();
-        onTimer(host, dc);
+        engine->onTimer(host, dc);
         return dc.calls;
     }
 };
@@ -44,75 +49,76 @@ protected:
 
 TEST_F(CycleDriver, StartUpStartsTheTimerAndSizesTheObject)
 {
-    saverSettings.stepInterval = 7;
+    settings.stepInterval = 7;
     start(800, 600);
     EXPECT_EQ(dc.calls, (Calls{"timer start 7", "clear 0 0 800 600"}));
-    EXPECT_EQ(animationState.areaWidth, 798);
-    EXPECT_EQ(animationState.areaHeight, 598);
-    EXPECT_EQ(animationState.radius, 47);
-    EXPECT_EQ(animationState.maxRadius, 47);
-    EXPECT_EQ(animationState.step, 0);
+    EXPECT_EQ(state().areaWidth, 798);
+    EXPECT_EQ(state().areaHeight, 598);
+    EXPECT_EQ(state().radius, 47);
+    EXPECT_EQ(state().maxRadius, 47);
+    EXPECT_EQ(state().step, 0);
 }
 
 TEST_F(CycleDriver, ACycleIsThreeHundredAndSixtyOneTicksThenHoldsClearsAndRestarts)
 {
-    saverSettings.endDelay = 2;
+    settings.endDelay = 2;
     start();
-    const int firstPairX = animationState.path.curveX;
-    const int firstPairY = animationState.path.curveY;
+    const int firstPairX = state().path.curveX;
+    const int firstPairY = state().path.curveY;
     for (int step = 0; step < 360; ++step) {
         Calls calls = tick();
         ASSERT_EQ(calls.size(), 3u) << step;
         ASSERT_EQ(calls[0].rfind("pen ", 0), 0u);
         ASSERT_EQ(calls[1].rfind("arc ", 0), 0u);
         ASSERT_EQ(calls[2], "release");
-        ASSERT_EQ(animationState.path.curveX, firstPairX);
-        ASSERT_EQ(animationState.path.curveY, firstPairY);
+        ASSERT_EQ(state().path.curveX, firstPairX);
+        ASSERT_EQ(state().path.curveY, firstPairY);
     }
     Calls last = tick();
     ASSERT_EQ(last.size(), 8u);
     EXPECT_EQ(last[1].rfind("arc ", 0), 0u);
     EXPECT_EQ(Calls(last.begin() + 2, last.end()),
               (Calls{"timer stop", "sleep 1000", "sleep 1000", "timer start 20", "erase", "release"}));
-    EXPECT_EQ(animationState.step, 0);
+    EXPECT_EQ(state().step, 0);
     // The next cycle's pair was drawn at the end of this one; its path waits for step 0.
-    EXPECT_FALSE(isExcludedPair(animationState.path.curveX, animationState.path.curveY));
+    EXPECT_FALSE(isExcludedPair(state().path.curveX, state().path.curveY));
 }
 
 TEST_F(CycleDriver, TheFirstTickDrawsItsChoicesInTheFixedOrder)
 {
-    saverSettings.objectShape = ShapeAll;
-    saverSettings.objectRotation = RotateAll;
-    saverSettings.zoomOption = ZoomAll;
+    settings.objectShape = ShapeAll;
+    settings.objectRotation = RotateAll;
+    settings.zoomOption = ZoomAll;
     start(1024, 768, 777);
     tick();
-    AnimationState driven = animationState;
+    const AnimationState driven = state();
 
-    // The same choices made by hand, in the documented order.
-    resetEngineState();
-    saverSettings.objectShape = ShapeAll;
-    saverSettings.objectRotation = RotateAll;
-    saverSettings.zoomOption = ZoomAll;
-    seedRandom(777);
-    resetColour();
-    chooseCurvePair();
-    onSize(1024, 768);
-    buildPath();
-    animationState.shape = chooseShape();
-    animationState.rotation = chooseRotation();
-    animationState.zoomSpeed = chooseZoomSpeed();
-    planZoom();
-    EXPECT_EQ(driven.shape, animationState.shape);
-    EXPECT_EQ(driven.rotation, animationState.rotation);
-    EXPECT_EQ(driven.zoomSpeed, animationState.zoomSpeed);
-    EXPECT_EQ(driven.zoom.zoomPhases, animationState.zoom.zoomPhases);
-    EXPECT_EQ(driven.path.startX, animationState.path.startX);
-    EXPECT_EQ(driven.path.pathX[100], animationState.path.pathX[100]);
+    // The same choices made by hand, in the documented order: at creation the
+    // colour and the first pair, at the first tick the path, the object and
+    // the zoom plan.
+    RandomGenerator random;
+    random.seed(777);
+    AnimationState byHand;
+    resetColour(byHand.colour, random);
+    chooseCurvePair(byHand.path, random);
+    std::int32_t radius = 61; // 8 % of the drawing area's 766 rows
+    buildPath(byHand.path, random, 1022, 766, radius);
+    byHand.shape = chooseShape(ShapeAll, random);
+    byHand.rotation = chooseRotation(RotateAll, random);
+    byHand.zoomSpeed = chooseZoomSpeed(ZoomAll, random);
+    planZoom(byHand.zoom, radius, byHand.zoomSpeed, ZoomAll, random);
+    EXPECT_EQ(driven.shape, byHand.shape);
+    EXPECT_EQ(driven.rotation, byHand.rotation);
+    EXPECT_EQ(driven.zoomSpeed, byHand.zoomSpeed);
+    EXPECT_EQ(driven.zoom.zoomPhases, byHand.zoom.zoomPhases);
+    EXPECT_EQ(driven.path.startX, byHand.path.startX);
+    EXPECT_EQ(driven.path.pathX[100], byHand.path.pathX[100]);
+    EXPECT_EQ(engine->random().state(), random.state()) << "as many draws as by hand";
 }
 
 TEST_F(CycleDriver, RadiusZeroPlotsThePathAsPixelsInThePenColour)
 {
-    saverSettings.radiusFactor = 0.0;
+    settings.radiusFactor = 0.0;
     start();
     for (int step = 0; step <= 360; ++step) {
         Calls calls = tick();
@@ -126,15 +132,15 @@ TEST_F(CycleDriver, RadiusZeroPlotsThePathAsPixelsInThePenColour)
 
 TEST_F(CycleDriver, RadiusZeroWithConnectDotsJoinsThePointsAndClosesThePath)
 {
-    saverSettings.radiusFactor = 0.0;
-    saverSettings.joinTheDots = 1;
-    saverSettings.endDelay = 0;
+    settings.radiusFactor = 0.0;
+    settings.joinTheDots = 1;
+    settings.endDelay = 0;
     start();
     Calls first = tick();
     ASSERT_EQ(first.size(), 4u);
-    EXPECT_EQ(first[1], "move " + std::to_string(animationState.path.startX) + " " +
-                            std::to_string(animationState.path.startY));
-    const std::string pointZero = "line " + std::to_string(screenX(0)) + " " + std::to_string(screenY(0));
+    EXPECT_EQ(first[1], "move " + std::to_string(state().path.startX) + " " +
+                            std::to_string(state().path.startY));
+    const std::string pointZero = "line " + std::to_string(screenX(state().path, 0, 0)) + " " + std::to_string(screenY(state().path, 0, 0));
     EXPECT_EQ(first[2], pointZero);
     for (int step = 1; step < 360; ++step)
         ASSERT_EQ(tick()[1].rfind("line ", 0), 0u);
@@ -147,29 +153,29 @@ TEST_F(CycleDriver, RadiusZeroWithConnectDotsJoinsThePointsAndClosesThePath)
 
 TEST_F(CycleDriver, ConnectDotsCountsAsOnOnlyWhenItIsOne)
 {
-    saverSettings.radiusFactor = 0.0;
-    saverSettings.joinTheDots = 2;
+    settings.radiusFactor = 0.0;
+    settings.joinTheDots = 2;
     start();
     EXPECT_EQ(tick()[1].rfind("pixel ", 0), 0u);
 }
 
 TEST_F(CycleDriver, AZeroSizeWithASmallStartDrawsOneTinyShapeThenThePath)
 {
-    saverSettings.radiusFactor = 0.0;
-    saverSettings.zoomOption = ZoomLow | ZoomStartSmall;
+    settings.radiusFactor = 0.0;
+    settings.zoomOption = ZoomLow | ZoomStartSmall;
     start();
     Calls first = tick();
     ASSERT_EQ(first[1].rfind("arc ", 0), 0u);
-    EXPECT_EQ(animationState.radius, 0);
+    EXPECT_EQ(state().radius, 0);
     EXPECT_EQ(tick()[1].rfind("pixel ", 0), 0u);
 }
 
 TEST_F(CycleDriver, NoDelayForZeroOrNegativeEndDelays)
 {
     for (int delay : {0, -5}) {
-        resetEngineState();
+        settings = SaverSettings{};
         dc.calls.clear();
-        saverSettings.endDelay = delay;
+        settings.endDelay = delay;
         start();
         Calls last;
         for (int step = 0; step <= 360; ++step)
@@ -183,7 +189,7 @@ TEST_F(CycleDriver, ADelayCutShortSkipsTheRestOfIt)
 {
     // A stored delay of years: once the host says the saver is ending, the
     // tick goes on to its end without sleeping out the remaining seconds.
-    saverSettings.endDelay = 2147483647;
+    settings.endDelay = 2147483647;
     host.sleepsBeforeClosing = 2;
     start();
     Calls last;
@@ -199,28 +205,28 @@ TEST_F(CycleDriver, AFailedTimerIsNeverStopped)
     start();
     for (int step = 0; step <= 360; ++step)
         tick();
-    onClose(host);
+    engine->onClose(host);
     EXPECT_TRUE(callsStartingWith(dc.calls, "timer stop").empty());
 
     host.nextTimerId = 5;
     dc.calls.clear();
     for (int step = 0; step <= 360; ++step)
         tick();
-    onClose(host);
+    engine->onClose(host);
     EXPECT_EQ(callsStartingWith(dc.calls, "timer stop").size(), 1u);
 }
 
 TEST_F(CycleDriver, ASizeChangeMidCycleResetsTheRadiusButNotThePath)
 {
-    saverSettings.zoomOption = ZoomVeryHigh | ZoomOnePhase | ZoomStartSmall;
+    settings.zoomOption = ZoomVeryHigh | ZoomOnePhase | ZoomStartSmall;
     start(800, 600);
     for (int step = 0; step < 100; ++step)
         tick();
-    const double scale = animationState.path.scaleX;
-    onSize(400, 300);
-    EXPECT_EQ(animationState.radius, 23);
-    EXPECT_EQ(animationState.maxRadius, 23);
-    EXPECT_EQ(animationState.path.scaleX, scale);
+    const double scale = state().path.scaleX;
+    engine->onSize(400, 300);
+    EXPECT_EQ(state().radius, 23);
+    EXPECT_EQ(state().maxRadius, 23);
+    EXPECT_EQ(state().path.scaleX, scale);
 }
 
 TEST_F(CycleDriver, AnyWindowAndSettingRunsThroughCycleEnds)
@@ -233,17 +239,17 @@ TEST_F(CycleDriver, AnyWindowAndSettingRunsThroughCycleEnds)
                           {152, 112, 0.5}, {65535, 1, 5.0}, {800, 600, 42949672.95}};
     for (const Case& c : cases) {
         for (std::int32_t join : {0, 1}) {
-            resetEngineState();
-            saverSettings.objectShape = ShapeAll;
-            saverSettings.objectRotation = RotateAll;
-            saverSettings.zoomOption = ZoomAll;
-            saverSettings.joinTheDots = join;
-            saverSettings.endDelay = 0;
-            saverSettings.radiusFactor = c.radiusFactor;
+            settings = SaverSettings{};
+            settings.objectShape = ShapeAll;
+            settings.objectRotation = RotateAll;
+            settings.zoomOption = ZoomAll;
+            settings.joinTheDots = join;
+            settings.endDelay = 0;
+            settings.radiusFactor = c.radiusFactor;
             start(c.width, c.height, c.width * 7 + c.height);
             for (int t = 0; t < 3 * 361; ++t)
                 tick();
-            EXPECT_EQ(animationState.step, 0);
+            EXPECT_EQ(state().step, 0);
         }
     }
 }

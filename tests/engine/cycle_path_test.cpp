@@ -13,25 +13,28 @@ namespace lumetra {
 namespace {
 std::uint32_t stateAfterDraws(std::uint32_t seed, int draws)
 {
-    seedRandom(seed);
+    RandomGenerator random;
+    random.seed(seed);
     for (int i = 0; i < draws; ++i)
-        nextRandom();
-    return randomState();
-}
-
-void buildFor(int curveX, int curveY, int areaWidth, int areaHeight, int radius)
-{
-    animationState.path.curveX = curveX;
-    animationState.path.curveY = curveY;
-    animationState.areaWidth = areaWidth;
-    animationState.areaHeight = areaHeight;
-    animationState.radius = radius;
-    buildPath();
+        random.next();
+    return random.state();
 }
 
 class CyclePathTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetEngineState(); }
+    CyclePath path;
+    RandomGenerator random;
+    std::int32_t radius = 0;
+
+    void buildFor(int curveX, int curveY, int areaWidth, int areaHeight, int pathRadius)
+    {
+        path.curveX = curveX;
+        path.curveY = curveY;
+        radius = pathRadius;
+        buildPath(path, random, areaWidth, areaHeight, radius);
+    }
+    std::int32_t screenX(int i) const { return lumetra::screenX(path, i, radius); }
+    std::int32_t screenY(int i) const { return lumetra::screenY(path, i, radius); }
 };
 } // namespace
 
@@ -62,11 +65,11 @@ TEST_F(CyclePathTest, ExclusionAnswers)
 TEST_F(CyclePathTest, ChosenPairsAreAllowedAndCostAnEvenNumberOfDraws)
 {
     for (std::uint32_t seed = 0; seed < 200; ++seed) {
-        seedRandom(seed);
-        chooseCurvePair();
-        const std::uint32_t after = randomState();
-        const int curveX = animationState.path.curveX;
-        const int curveY = animationState.path.curveY;
+        random.seed(seed);
+        chooseCurvePair(path, random);
+        const std::uint32_t after = random.state();
+        const int curveX = path.curveX;
+        const int curveY = path.curveY;
         EXPECT_FALSE(isExcludedPair(curveX, curveY));
         EXPECT_TRUE(curveX >= 0 && curveX < curveCount && curveY >= 0 && curveY < curveCount);
         bool matched = false;
@@ -83,10 +86,9 @@ TEST_F(CyclePathTest, EveryAllowedPairBuildsABoundedClosedPathWithTwoDraws)
             if (isExcludedPair(curveX, curveY))
                 continue;
             const std::uint32_t seed = static_cast<std::uint32_t>(curveX * 50 + curveY);
-            seedRandom(seed);
+            random.seed(seed);
             buildFor(curveX, curveY, 798, 598, 47);
-            ASSERT_EQ(randomState(), stateAfterDraws(seed, 2));
-            const CyclePath& path = animationState.path;
+            ASSERT_EQ(random.state(), stateAfterDraws(seed, 2));
             ASSERT_GT(path.maxX - path.minX, 0.0);
             ASSERT_GT(path.maxY - path.minY, 0.0);
             // A mirrored value is max - v + min in doubles, which may pass an
@@ -125,13 +127,13 @@ TEST_F(CyclePathTest, RadiusZeroSpansTheWholeArea)
 TEST_F(CyclePathTest, ARadiusOfHalfTheAreaOrMoreFlattensOrTurnsThePath)
 {
     buildFor(1, 3, 100, 600, 50);
-    EXPECT_EQ(animationState.path.scaleX, 0.0);
+    EXPECT_EQ(path.scaleX, 0.0);
     for (int i = 0; i <= 360; ++i)
         ASSERT_EQ(screenX(i), 51);
 
     // Twice the radius beyond the area: turned over, spanning areaWidth - r .. r.
     buildFor(1, 3, 100, 600, 80);
-    EXPECT_LT(animationState.path.scaleX, 0.0);
+    EXPECT_LT(path.scaleX, 0.0);
     int least = 1 << 30, greatest = -(1 << 30);
     for (int i = 0; i <= 360; ++i) {
         least = std::min(least, screenX(i) - 1);

@@ -12,19 +12,19 @@ namespace lumetra {
 namespace {
 class ObjectChoice : public ::testing::Test {
 protected:
-    void SetUp() override { resetEngineState(); }
-};
+    RandomGenerator random;
 
-// Runs the chooser many times and returns how often each result came.
-template <typename Chooser>
-std::map<std::uint32_t, int> tally(Chooser chooser, int runs)
-{
-    std::map<std::uint32_t, int> counts;
-    seedRandom(12345);
-    for (int i = 0; i < runs; ++i)
-        ++counts[chooser()];
-    return counts;
-}
+    // Runs the chooser on the allowed set many times and returns how often each result came.
+    template <typename Chooser>
+    std::map<std::uint32_t, int> tally(Chooser chooser, std::uint32_t allowed, int runs)
+    {
+        std::map<std::uint32_t, int> counts;
+        random.seed(12345);
+        for (int i = 0; i < runs; ++i)
+            ++counts[chooser(allowed, random)];
+        return counts;
+    }
+};
 } // namespace
 
 TEST_F(ObjectChoice, SingleAllowedBitsAndEmptySetsNeedNoDraw)
@@ -41,52 +41,46 @@ TEST_F(ObjectChoice, SingleAllowedBitsAndEmptySetsNeedNoDraw)
         {1024, 0xFFFFFFF1u, ZoomStartSmall | ZoomStartLarge, ShapeCircle, RotateNone, 0},
     };
     for (const Case& c : cases) {
-        saverSettings.objectShape = c.shapes;
-        saverSettings.objectRotation = c.rotations;
-        saverSettings.zoomOption = c.zoom;
-        seedRandom(99);
-        EXPECT_EQ(chooseShape(), c.shape);
-        EXPECT_EQ(chooseRotation(), c.rotation);
-        EXPECT_EQ(chooseZoomSpeed(), c.speed);
-        EXPECT_EQ(randomState(), 99u) << "shapes " << c.shapes;
+        random.seed(99);
+        EXPECT_EQ(chooseShape(c.shapes, random), c.shape);
+        EXPECT_EQ(chooseRotation(c.rotations, random), c.rotation);
+        EXPECT_EQ(chooseZoomSpeed(c.zoom, random), c.speed);
+        EXPECT_EQ(random.state(), 99u) << "shapes " << c.shapes;
     }
 }
 
 TEST_F(ObjectChoice, AllowedBitsAreEquallyLikelyAndOthersNeverReturned)
 {
-    saverSettings.objectShape = ShapeCircle | ShapeSquare;
-    auto shapes = tally(chooseShape, 6000);
+    auto shapes = tally(chooseShape, ShapeCircle | ShapeSquare, 6000);
     EXPECT_EQ(shapes.size(), 2u);
     EXPECT_NEAR(shapes[ShapeCircle], 3000, 250);
 
-    saverSettings.objectRotation = RotateAll;
-    auto rotations = tally(chooseRotation, 6000);
+    auto rotations = tally(chooseRotation, RotateAll, 6000);
     EXPECT_EQ(rotations.size(), 3u);
     for (std::uint32_t rotation : {RotateNone, RotateClockwise, RotateAnticlockwise})
         EXPECT_NEAR(rotations[rotation], 2000, 200);
 
     // A set of 3 is bit 1 plus the circle: bit 1 defeats the shortcut but is no candidate.
-    saverSettings.objectShape = 3;
-    seedRandom(5);
-    EXPECT_EQ(chooseShape(), ShapeCircle);
-    EXPECT_NE(randomState(), 5u);
+    random.seed(5);
+    EXPECT_EQ(chooseShape(3, random), ShapeCircle);
+    EXPECT_NE(random.state(), 5u);
 }
 
 TEST_F(ObjectChoice, ASingleZoomSpeedIsStillFoundByDrawing)
 {
-    saverSettings.zoomOption = ZoomHigh;
-    seedRandom(7);
+    random.seed(7);
     int draws = 0;
     const int runs = 4000;
     for (int i = 0; i < runs; ++i) {
-        std::uint32_t before = randomState();
-        EXPECT_EQ(chooseZoomSpeed(), ZoomHigh);
+        std::uint32_t before = random.state();
+        EXPECT_EQ(chooseZoomSpeed(ZoomHigh, random), ZoomHigh);
         // Count the draws this call made by replaying the generator.
-        std::uint32_t after = randomState();
-        seedRandom(before);
+        std::uint32_t after = random.state();
+        RandomGenerator replay;
+        replay.seed(before);
         int made = 0;
-        while (randomState() != after) {
-            nextRandom();
+        while (replay.state() != after) {
+            replay.next();
             ++made;
         }
         draws += made;

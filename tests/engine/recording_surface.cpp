@@ -1,10 +1,5 @@
 #include "recording_surface.h"
 
-#include "engine/angle_tables.h"
-#include "engine/animation_state.h"
-#include "engine/random.h"
-#include "engine/shape_renderer.h"
-#include "settings/record/saver_settings.h"
 
 namespace lumetra {
 namespace {
@@ -60,18 +55,6 @@ std::vector<std::string> callsStartingWith(const std::vector<std::string>& calls
             matching.push_back(call);
     }
     return matching;
-}
-
-void resetEngineState()
-{
-    animationState = AnimationState{};
-    saverSettings = SaverSettings{};
-    for (VertexPoint& point : previousVertices)
-        point = {};
-    for (VertexPoint& point : vertices)
-        point = {};
-    seedRandom(1);
-    buildAngleTables();
 }
 
 } // namespace lumetra

@@ -21,7 +21,7 @@ struct RecordingSurface : Surface {
 };
 
 // Records into the same list as the surface, so that one list holds the tick's order.
-struct RecordingHost : Host {
+struct RecordingHost : BlockingHost {
     explicit RecordingHost(std::vector<std::string>& calls) : calls(calls) {}
     std::vector<std::string>& calls;
     TimerId nextTimerId = 1;
@@ -36,8 +36,5 @@ struct RecordingHost : Host {
 
 // The calls whose text starts with the prefix.
 std::vector<std::string> callsStartingWith(const std::vector<std::string>& calls, const std::string& prefix);
-
-// Puts the engine's process-wide state back to how a new process finds it.
-void resetEngineState();
 
 } // namespace lumetra

@@ -15,16 +15,17 @@ using Calls = std::vector<std::string>;
 
 class ShapeRenderer : public ::testing::Test {
 protected:
-    void SetUp() override { resetEngineState(); }
+    AnimationState state;
+    std::int32_t joinTheDots = 0;
 
     Calls draw(std::uint32_t shape, std::uint32_t rotation, int radius, int step, int x = 500, int y = 400)
     {
-        animationState.shape = shape;
-        animationState.rotation = rotation;
-        animationState.radius = radius;
-        animationState.step = step;
+        state.shape = shape;
+        state.rotation = rotation;
+        state.radius = radius;
+        state.step = step;
         RecordingSurface dc;
-        drawShape(dc, x, y);
+        drawShape(dc, state, joinTheDots, x, y);
         return dc.calls;
     }
 };
@@ -100,20 +101,20 @@ TEST_F(ShapeRenderer, RotationsTurnOneDegreePerStepAndCloseAtStep360)
 
 TEST_F(ShapeRenderer, TrailsOfTheEightPointStar)
 {
-    saverSettings.joinTheDots = 1;
-    animationState.firstStep = 1;
+    joinTheDots = 1;
+    state.firstStep = 1;
     EXPECT_TRUE(draw(ShapeStar8, RotateClockwise, 100, 0, 0, 0).empty());
-    EXPECT_EQ(animationState.firstStep, 0);
+    EXPECT_EQ(state.firstStep, 0);
     VertexPoint atZero[8];
-    std::copy(std::begin(previousVertices), std::end(previousVertices), atZero);
+    std::copy(std::begin(state.previousVertices), std::end(state.previousVertices), atZero);
 
     Calls calls = draw(ShapeStar8, RotateClockwise, 100, 1, 3, 0);
     ASSERT_EQ(calls.size(), 16u);
     for (int slot = 0; slot < 8; ++slot) {
         SCOPED_TRACE(slot);
         EXPECT_EQ(calls[2 * slot], point("move", atZero[slot].x, atZero[slot].y));
-        EXPECT_EQ(calls[2 * slot + 1], point("line", vertices[slot].x, vertices[slot].y));
-        EXPECT_EQ(previousVertices[slot].x, vertices[slot].x);
+        EXPECT_EQ(calls[2 * slot + 1], point("line", state.vertices[slot].x, state.vertices[slot].y));
+        EXPECT_EQ(state.previousVertices[slot].x, state.vertices[slot].x);
     }
     // The square half comes first: slot 0 starts at 45 degrees.
     EXPECT_EQ(calls[0], point("move", 70, 70));
@@ -121,25 +122,25 @@ TEST_F(ShapeRenderer, TrailsOfTheEightPointStar)
 
 TEST_F(ShapeRenderer, WhichDrawerClearsTheFirstStep)
 {
-    saverSettings.joinTheDots = 1;
+    joinTheDots = 1;
     struct Case {
         std::uint32_t shape;
         int firstStepAfter;
     };
     for (const Case& c : {Case{ShapeSquare, 0}, Case{ShapeTriangle, 0}, Case{ShapeStar6, 0}, Case{ShapeStar8, 0},
                           Case{ShapeStar4, 0}, Case{ShapeCircle, 1}, Case{12345, 1}}) {
-        animationState.firstStep = 1;
+        state.firstStep = 1;
         Calls calls = draw(c.shape, RotateNone, 30, 0);
-        EXPECT_EQ(animationState.firstStep, c.firstStepAfter) << c.shape;
+        EXPECT_EQ(state.firstStep, c.firstStepAfter) << c.shape;
         if (c.firstStepAfter == 0)
             EXPECT_TRUE(calls.empty()) << c.shape;
     }
     // The first half of a compound star leaves the flag for its second half.
-    animationState.shape = ShapeStar6;
-    animationState.firstStep = 1;
+    state.shape = ShapeStar6;
+    state.firstStep = 1;
     RecordingSurface dc;
-    drawTriangle(dc, 0, 0);
-    EXPECT_EQ(animationState.firstStep, 1);
+    drawTriangle(dc, state, joinTheDots, 0, 0);
+    EXPECT_EQ(state.firstStep, 1);
 }
 
 TEST_F(ShapeRenderer, TheCircleIsOneArcFromItsLeftmostPoint)
@@ -148,18 +149,18 @@ TEST_F(ShapeRenderer, TheCircleIsOneArcFromItsLeftmostPoint)
     EXPECT_EQ(draw(ShapeCircle, RotateClockwise, 20, 77), expected);
     // Any value that is not a shape bit draws the circle, in both modes.
     EXPECT_EQ(draw(3, RotateNone, 20, 0), expected);
-    saverSettings.joinTheDots = 1;
-    animationState.firstStep = 1;
+    joinTheDots = 1;
+    state.firstStep = 1;
     EXPECT_EQ(draw(ShapeCircle, RotateNone, 20, 5), expected);
-    EXPECT_EQ(animationState.firstStep, 1);
+    EXPECT_EQ(state.firstStep, 1);
 }
 
 TEST_F(ShapeRenderer, OutlineModeLeavesTheTrailSlotsAlone)
 {
-    animationState.firstStep = 1;
+    state.firstStep = 1;
     draw(ShapeStar8, RotateNone, 40, 0);
-    EXPECT_EQ(animationState.firstStep, 1);
-    for (const VertexPoint& p : previousVertices)
+    EXPECT_EQ(state.firstStep, 1);
+    for (const VertexPoint& p : state.previousVertices)
         EXPECT_TRUE(p.x == 0 && p.y == 0);
 }
 

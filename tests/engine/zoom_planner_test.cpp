@@ -14,25 +14,27 @@ namespace lumetra {
 namespace {
 class ZoomPlanner : public ::testing::Test {
 protected:
-    void SetUp() override { resetEngineState(); }
+    AnimationState state;
+    RandomGenerator random;
 
     void plan(int radius, std::uint32_t speed, std::uint32_t options)
     {
-        animationState.radius = radius;
-        animationState.maxRadius = radius;
-        animationState.zoomSpeed = speed;
-        saverSettings.zoomOption = options;
-        planZoom();
+        state.radius = radius;
+        state.maxRadius = radius;
+        state.zoomSpeed = speed;
+        planZoom(state.zoom, state.radius, speed, options, random);
     }
+
+    void update() { updateZoom(state.zoom, state.radius, state.step, state.maxRadius); }
 
     // The radius that each step draws with, steps 0..360.
     std::vector<int> radiusOverCycle()
     {
         std::vector<int> drawn;
         for (int step = 0; step <= 360; ++step) {
-            animationState.step = step;
-            updateZoom();
-            drawn.push_back(animationState.radius);
+            state.step = step;
+            update();
+            drawn.push_back(state.radius);
         }
         return drawn;
     }
@@ -66,23 +68,23 @@ TEST_F(ZoomPlanner, WorkedPlans)
     for (const PlanCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "radius " << c.radius << " speed " << c.speed << " phases " << c.phases);
         plan(c.radius, c.speed, c.speed | c.phases | ZoomStartSmall);
-        const ZoomPlannerState& zoom = animationState.zoom;
+        const ZoomPlannerState& zoom = state.zoom;
         EXPECT_EQ(zoom.zoomPhases, static_cast<int>(c.phases));
         EXPECT_FALSE(zoom.zoomShrinking);
         EXPECT_EQ(zoom.zoomEveryStep, c.everyStep);
         EXPECT_EQ(zoom.zoomStep, c.zoomStep);
-        EXPECT_EQ(animationState.radius, c.smallStart);
+        EXPECT_EQ(state.radius, c.smallStart);
 
         plan(c.radius, c.speed, c.speed | c.phases | ZoomStartLarge);
-        EXPECT_TRUE(animationState.zoom.zoomShrinking);
-        EXPECT_EQ(animationState.radius, c.radius);
+        EXPECT_TRUE(state.zoom.zoomShrinking);
+        EXPECT_EQ(state.radius, c.radius);
     }
 }
 
 TEST_F(ZoomPlanner, RadiusOverACycle)
 {
     plan(61, ZoomLow, ZoomLow | ZoomOnePhase | ZoomStartSmall);
-    EXPECT_EQ(animationState.radius, 37);
+    EXPECT_EQ(state.radius, 37);
     std::vector<int> r = radiusOverCycle();
     EXPECT_EQ(r[0], 38);
     EXPECT_EQ(r[14], 38);
@@ -108,7 +110,7 @@ TEST_F(ZoomPlanner, RadiusOverACycle)
     EXPECT_EQ(r[360], 30);
 
     plan(383, ZoomVeryHigh, ZoomVeryHigh | ZoomOnePhase | ZoomStartSmall);
-    EXPECT_EQ(animationState.radius, 3);
+    EXPECT_EQ(state.radius, 3);
     r = radiusOverCycle();
     EXPECT_EQ(r[0], 4);
     EXPECT_EQ(r[1], 5);
@@ -118,30 +120,30 @@ TEST_F(ZoomPlanner, RadiusOverACycle)
 TEST_F(ZoomPlanner, AZeroRadiusStartsAtOneAndFallsBackToZero)
 {
     plan(0, ZoomHigh, ZoomHigh | ZoomStartSmall);
-    EXPECT_EQ(animationState.radius, 1);
-    animationState.step = 0;
-    updateZoom();
-    EXPECT_EQ(animationState.radius, 0);
+    EXPECT_EQ(state.radius, 1);
+    state.step = 0;
+    update();
+    EXPECT_EQ(state.radius, 0);
 }
 
 TEST_F(ZoomPlanner, StartAndPhaseFallbacksDrawNothing)
 {
     for (std::uint32_t options : {std::uint32_t{ZoomLow}, std::uint32_t{ZoomLow | ZoomStartLarge}}) {
-        seedRandom(31);
+        random.seed(31);
         plan(61, ZoomLow, options);
-        EXPECT_EQ(randomState(), 31u);
-        EXPECT_EQ(animationState.zoom.zoomPhases, static_cast<int>(ZoomFourPhase));
-        EXPECT_TRUE(animationState.zoom.zoomShrinking);
+        EXPECT_EQ(random.state(), 31u);
+        EXPECT_EQ(state.zoom.zoomPhases, static_cast<int>(ZoomFourPhase));
+        EXPECT_TRUE(state.zoom.zoomShrinking);
     }
 }
 
 TEST_F(ZoomPlanner, BothStartsComeAboutEqually)
 {
     std::map<bool, int> starts;
-    seedRandom(3);
+    random.seed(3);
     for (int i = 0; i < 4000; ++i) {
         plan(61, ZoomLow, ZoomLow | ZoomTwoPhase | ZoomStartSmall | ZoomStartLarge);
-        ++starts[animationState.zoom.zoomShrinking];
+        ++starts[state.zoom.zoomShrinking];
     }
     EXPECT_NEAR(starts[true], 2000, 200);
 }

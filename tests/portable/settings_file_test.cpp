@@ -195,8 +195,7 @@ bool keepsEveryOtherLine(const std::string& before, const std::string& after, co
 
 class SettingsFile : public ::testing::Test {
 protected:
-    void SetUp() override { saverSettings = SaverSettings{}; }
-    void TearDown() override { saverSettings = SaverSettings{}; }
+    SaverSettings settings; // the record that the loads and saves work on
 
     TemporaryFolder folder;
     fs::path file = folder.path / "lumetra" / "settings.reg";
@@ -217,17 +216,17 @@ INSTANTIATE_TEST_SUITE_P(File, SettingsStoreCases,
 
 TEST_F(SettingsFile, LoadWithoutAFileCreatesNothing)
 {
-    loadSettings(key);
-    expectSettings(SaverSettings{}, saverSettings);
+    settings = loadSettings(key, settings);
+    expectSettings(SaverSettings{}, settings);
     EXPECT_FALSE(fs::exists(file.parent_path()));
 }
 
 TEST_F(SettingsFile, NewFileIsPlainAsciiInTheEditorsForm)
 {
-    saverSettings.endDelay = 0;
-    saverSettings.stepInterval = 20;
-    saveEndDelay(key);
-    saveImagesPerSec(key);
+    settings.endDelay = 0;
+    settings.stepInterval = 20;
+    saveEndDelay(key, settings);
+    saveImagesPerSec(key, settings);
     EXPECT_EQ("REGEDIT4\r\n"
               "\r\n" +
                   section +
@@ -300,8 +299,8 @@ TEST_F(SettingsFile, SaveChangesOneValueAndKeepsTheRest)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         writeBytes(file, row.before);
-        saverSettings.endDelay = 7;
-        saveEndDelay(key);
+        settings.endDelay = 7;
+        saveEndDelay(key, settings);
         EXPECT_EQ(row.after, readBytes(file));
     }
 }
@@ -404,10 +403,10 @@ TEST_F(SettingsFile, BadFilesLoadWhatTheyCanAndSavesKeepThem)
             applyStoredNumber(expected, value, number);
 
         writeBytes(file, row.bytes);
-        saverSettings = SaverSettings{};
+        settings = SaverSettings{};
         key.clearProblem();
-        loadSettings(key);
-        expectSettings(expected, saverSettings);
+        settings = loadSettings(key, settings);
+        expectSettings(expected, settings);
 
         if (row.refusal) {
             EXPECT_NE(std::string::npos, key.problem().find(row.refusal)) << key.problem();
@@ -426,9 +425,9 @@ TEST_F(SettingsFile, BadFilesLoadWhatTheyCanAndSavesKeepThem)
         for (const auto& [value, number] : row.liveOnceSaved)
             applyStoredNumber(expected, value, number);
         expected.zoomOption = 0x244;
-        saverSettings = SaverSettings{};
-        loadSettings(key);
-        expectSettings(expected, saverSettings);
+        settings = SaverSettings{};
+        settings = loadSettings(key, settings);
+        expectSettings(expected, settings);
     }
 }
 
@@ -452,13 +451,13 @@ LoadAndSave loadAndSaveInChild(const fs::path& file, bool asNobody)
         if (asNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(2);
         SettingsFileKey key(file.string());
-        saverSettings = SaverSettings{};
-        saverSettings.joinTheDots = 1; // a load that opens the key turns it off when the value is missing
-        loadSettings(key);
-        std::string report = key.problem() + "\n" + (saverSettings.joinTheDots == 1 ? "closed" : "opened") + "\n";
+        SaverSettings settings;
+        settings.joinTheDots = 1; // a load that opens the key turns it off when the value is missing
+        settings = loadSettings(key, settings);
+        std::string report = key.problem() + "\n" + (settings.joinTheDots == 1 ? "closed" : "opened") + "\n";
         key.clearProblem();
-        saverSettings.endDelay = 7;
-        saveEndDelay(key);
+        settings.endDelay = 7;
+        saveEndDelay(key, settings);
         report += key.problem();
         const ssize_t ignored = ::write(channel[1], report.data(), report.size());
         (void)ignored;
@@ -612,8 +611,8 @@ TEST_F(SettingsFile, ASaveKeepsTheModeOwnerAndGroup)
         }
         struct stat before {};
         ASSERT_EQ(0, ::stat(file.c_str(), &before));
-        saverSettings.endDelay = 7;
-        saveEndDelay(key);
+        settings.endDelay = 7;
+        saveEndDelay(key, settings);
         EXPECT_EQ("", key.problem());
         struct stat after {};
         ASSERT_EQ(0, ::stat(file.c_str(), &after));
@@ -665,8 +664,8 @@ TEST_F(SettingsFile, StaleTemporaryFilesOfKilledSavesAreRemoved)
     fs::last_write_time(where / ".settings.reg.tmp-129-0",
                         fs::file_time_type::clock::now() - std::chrono::seconds(120));
 
-    saverSettings.endDelay = 7;
-    saveEndDelay(key);
+    settings.endDelay = 7;
+    saveEndDelay(key, settings);
     EXPECT_EQ("", key.problem());
     for (const Row& row : rows)
         EXPECT_EQ(!row.removed, fs::exists(where / row.name)) << row.name;
@@ -683,11 +682,11 @@ TEST_F(SettingsFile, ASaveThatWouldPassTheSizeLimitIsRefused)
     std::string bytes = head + std::string(settingsFileSizeLimit - head.size() - 1, '-') + "\n";
     ASSERT_EQ(settingsFileSizeLimit, bytes.size());
     writeBytes(file, bytes);
-    loadSettings(key);
-    EXPECT_EQ(5, saverSettings.endDelay);
+    settings = loadSettings(key, settings);
+    EXPECT_EQ(5, settings.endDelay);
     EXPECT_EQ("", key.problem());
-    saverSettings.radiusFactor = 0.5;
-    saveRadiusFactor(key);
+    settings.radiusFactor = 0.5;
+    saveRadiusFactor(key, settings);
     EXPECT_NE(std::string::npos, key.problem().find("larger than the 16 MiB")) << key.problem();
     EXPECT_EQ(settingsFileSizeLimit, fs::file_size(file));
     EXPECT_EQ(std::vector<std::string>{"settings.reg"}, folderContents(file.parent_path()));
@@ -701,8 +700,8 @@ TEST_F(SettingsFile, ALoadSeesAnEditMadeInPlace)
     for (const char* delay : {"00000005", "00000006", "00000007"}) {
         SCOPED_TRACE(delay);
         writeBytes(file, "REGEDIT4\n\n" + section + "\n\"EndDelay\"=dword:" + delay + "\n");
-        loadSettings(key);
-        EXPECT_EQ(std::stoi(delay), saverSettings.endDelay);
+        settings = loadSettings(key, settings);
+        EXPECT_EQ(std::stoi(delay), settings.endDelay);
     }
 }
 
@@ -718,8 +717,8 @@ TEST_F(SettingsFile, ReadOnlyFolderKeepsTheOldFile)
                                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
 
     auto save = [this] {
-        saverSettings.endDelay = 7;
-        saveEndDelay(key);
+        settings.endDelay = 7;
+        saveEndDelay(key, settings);
     };
     ::testing::internal::CaptureStderr();
     ::testing::internal::CaptureStdout();
@@ -765,8 +764,8 @@ TEST_F(SettingsFile, FullDiskKeepsTheOldFile)
             ::getrlimit(RLIMIT_FSIZE, &small);
             small.rlim_cur = 64;
             ::setrlimit(RLIMIT_FSIZE, &small);
-            saverSettings.endDelay = 7;
-            saveEndDelay(key);
+            settings.endDelay = 7;
+            saveEndDelay(key, settings);
             const ssize_t ignored = ::write(channel[1], key.problem().data(), key.problem().size());
             (void)ignored;
             ::_exit(0);
@@ -791,8 +790,8 @@ TEST_F(SettingsFile, SaveThroughALinkKeepsTheLink)
     writeBytes(real, "REGEDIT4\n\n" + section + "\n\"EndDelay\"=dword:00000005\n");
     fs::create_directories(file.parent_path());
     fs::create_symlink(real, file);
-    saverSettings.endDelay = 7;
-    saveEndDelay(key);
+    settings.endDelay = 7;
+    saveEndDelay(key, settings);
     EXPECT_TRUE(fs::is_symlink(file));
     EXPECT_EQ("REGEDIT4\n\n" + section + "\n\"EndDelay\"=dword:00000007\n", readBytes(real));
 }

@@ -67,17 +67,15 @@ std::vector<std::string> folderContents(const fs::path& folder)
 std::int32_t loadedEndDelay(const fs::path& file)
 {
     SettingsFileKey key(file.string());
-    saverSettings = SaverSettings{};
-    loadSettings(key);
-    return saverSettings.endDelay;
+    return loadSettings(key).endDelay;
 }
 
 void saveEndDelaySeven(const fs::path& file)
 {
     SettingsFileKey key(file.string());
-    saverSettings = SaverSettings{};
-    saverSettings.endDelay = 7;
-    saveEndDelay(key);
+    SaverSettings settings;
+    settings.endDelay = 7;
+    saveEndDelay(key, settings);
 }
 
 // Runs the function in a child process and returns its wait status.

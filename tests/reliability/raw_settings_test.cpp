@@ -86,16 +86,16 @@ TEST(RawStoredValues, EveryRowRunsTwoCyclesInAWindowOfAnySize)
             SCOPED_TRACE(std::string(row.what) + " in " + std::to_string(size.width) + " x " +
                          std::to_string(size.height));
             run.start(numbersOf(row.stored), 20261222, size.width, size.height);
-            EXPECT_EQ(row.periodMs, run.host.timerPeriodMs);
+            EXPECT_EQ(row.periodMs, run.host->timerPeriodMs);
             for (int tick = 0; tick < 2 * 361; ++tick) {
                 // A size change in the middle of the second cycle.
                 if (tick == 361 + 180)
                     run.resize(size.height, size.width);
                 ASSERT_TRUE(run.tick()) << "at tick " << tick;
             }
-            EXPECT_EQ(0, animationState.step);
+            EXPECT_EQ(0, run.host->engine.state().step);
             // Each cycle is 361 periods; each end holds the figure for the delay.
-            EXPECT_EQ(2u * 361u * row.periodMs + 2u * 1000u * row.delaySeconds, run.host.nowMs);
+            EXPECT_EQ(2u * 361u * row.periodMs + 2u * 1000u * row.delaySeconds, run.host->nowMs);
             run.close();
             EXPECT_FALSE(run.tick());
         }
@@ -108,8 +108,8 @@ TEST(RawStoredValues, RadiusBeyondThirtyTwoBitsIsTheIndefiniteInteger)
 {
     SaverRun run;
     run.start(numbersOf({{StoredValue::RadiusFactor, 0xFFFFFFFFu}}), 1, 800, 600);
-    EXPECT_EQ(std::numeric_limits<std::int32_t>::min(), animationState.radius);
-    EXPECT_EQ(std::numeric_limits<std::int32_t>::min(), animationState.maxRadius);
+    EXPECT_EQ(std::numeric_limits<std::int32_t>::min(), run.host->engine.state().radius);
+    EXPECT_EQ(std::numeric_limits<std::int32_t>::min(), run.host->engine.state().maxRadius);
 }
 
 // The circles that the fuzzer and the soak leave out for time: boxes just

@@ -194,8 +194,9 @@ int main(int argc, char** argv)
                     return 1;
                 }
                 ++ticks;
-                if (animationState.step < 0 || animationState.step > lastStep) {
-                    std::fprintf(stderr, "soak: step %d at cycle %" PRIu64 "\n", animationState.step, cycle);
+                const std::int32_t step = run->host->engine.state().step;
+                if (step < 0 || step > lastStep) {
+                    std::fprintf(stderr, "soak: step %d at cycle %" PRIu64 "\n", step, cycle);
                     return 1;
                 }
             }

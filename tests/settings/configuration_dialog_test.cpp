@@ -13,6 +13,7 @@
 
 #include "fake_settings_key.h"
 #include "settings/dialog/configuration_dialog.h"
+#include "settings/dialog/memory_controls.h"
 #include "settings/record/saver_settings.h"
 
 namespace lumetra {
@@ -29,38 +30,22 @@ std::ostream& operator<<(std::ostream& out, const ShownWarning& w)
     return out << "{\"" << w.text << "\", \"" << w.caption << "\", box \"" << w.boxText << "\"}";
 }
 
-class FakeDialog : public DialogControls {
+// What a user does to the dialog's controls; the controls themselves are the
+// in-memory ones that the tool's `config` uses too.
+class FakeDialog : public MemoryControls {
 public:
-    explicit FakeDialog(SettingsKey& key) : key(key) {}
+    explicit FakeDialog(SettingsKey& key) : logic(*this, key) { connect(logic); }
 
-    // DialogControls
-    void setChecked(int id, bool checked) override { checks[id] = checked; }
-    bool isChecked(int id) override { return checks[id]; }
-    bool readNumber(int id, std::int32_t& number) override { return numberFromBoxText(texts[id], number); }
-    void writeNumber(int id, std::uint32_t number) override { changeText(id, std::to_string(number)); }
-    void showWarning(const char* text, const char* caption) override
-    {
-        // The box that the warning belongs to.
-        const NumberBox* box = nullptr;
-        for (const NumberBox& candidate : numberBoxes) {
-            if (std::string(candidate.caption) == caption)
-                box = &candidate;
-        }
-        warnings.push_back({text, caption, box ? texts[box->id] : "?"});
-        fieldsAtWarnings.push_back(saverSettings);
-    }
-
-    // What a user does.
-    void open() { startConfigurationDialog(*this, key); }
+    void open() { logic.open(); }
     void type(int id, const std::string& keys)
     {
         for (char c : keys) {
             if (c >= '0' && c <= '9') // the box takes digits only from the keyboard
-                changeText(id, texts[id] + c);
+                setText(id, texts[id] + c);
         }
     }
-    void clear(int id) { changeText(id, ""); }
-    void paste(int id, const std::string& text) { changeText(id, text); }
+    void clear(int id) { setText(id, ""); }
+    void paste(int id, const std::string& text) { setText(id, text); }
     DialogEnd click(int id)
     {
         for (const DialogBox& radio : colourBoxes) {
@@ -76,7 +61,7 @@ public:
             checks[id] = !checks[id]; // an automatic check box
             return DialogEnd::StillOpen;
         }
-        return configurationDialogCommand(*this, key, id);
+        return logic.command(id);
     }
 
     std::set<int> checkedBoxes() const
@@ -88,31 +73,17 @@ public:
         }
         return ids;
     }
-
-    std::map<int, bool> checks;
-    std::map<int, std::string> texts;
-    std::vector<ShownWarning> warnings;
-    std::vector<SaverSettings> fieldsAtWarnings;
-    int deepestNesting = 0;
-    bool runaway = false;
-
-private:
-    // The box sends its change notification from inside the call that set the text.
-    void changeText(int id, const std::string& text)
+    std::vector<ShownWarning> shownWarnings() const
     {
-        texts[id] = text;
-        if (nesting >= 10) {
-            runaway = true;
-            return;
-        }
-        ++nesting;
-        deepestNesting = std::max(deepestNesting, nesting);
-        configurationDialogCommand(*this, key, id);
-        --nesting;
+        std::vector<ShownWarning> shown;
+        for (const Warning& w : warnings)
+            shown.push_back({w.text, w.caption, w.boxText});
+        return shown;
     }
+    // The settings as the dialog holds them.
+    const SaverSettings& fields() const { return logic.settings(); }
 
-    SettingsKey& key;
-    int nesting = 0;
+    ConfigurationDialog logic;
 };
 
 using Stored = std::vector<std::pair<const char*, std::uint32_t>>;
@@ -237,18 +208,17 @@ const DialogCase dialogCases[] = {
      {{ControlObjectSize, "8"}}, {}, {{"RadiusFactor", 8}}},
     {"StoredDelayBeyondTheBoxWarnsAtOnce", {{"EndDelay", 61}}, [](FakeDialog& d) { d.click(ControlOk); },
      {{ControlEndDelay, "1"}}, {{delayWarning, "Completion Delay", "1"}}, {{"EndDelay", 1}}},
-    // Shown unsigned, the text is beyond a signed number: the box reads it as no number.
-    {"StoredNegativeDelayOpensAsTheDefault", {{"EndDelay", 0xFFFFFFFBu}}, [](FakeDialog& d) { d.click(ControlOk); },
-     {{ControlEndDelay, "4294967291"}}, {}, {{"EndDelay", 1}}},
+    // A negative delay is shown with its sign, as stored, and is beyond the box
+    // like any other: the warning at once, and 1.
+    {"StoredNegativeDelayWarnsAtOnce", {{"EndDelay", 0xFFFFFFFBu}}, [](FakeDialog& d) { d.click(ControlOk); },
+     {{ControlEndDelay, "1"}}, {{delayWarning, "Completion Delay", "1"}}, {{"EndDelay", 1}}},
+    {"MostNegativeStoredDelayWarnsAtOnce", {{"EndDelay", 0x80000000u}}, [](FakeDialog& d) { d.click(ControlOk); },
+     {{ControlEndDelay, "1"}}, {{delayWarning, "Completion Delay", "1"}}, {{"EndDelay", 1}}},
     {"StoredRateOutsideTheStoreOpensAsTheDefault", {{"ImagesPerSec", 0}}, [](FakeDialog& d) { d.click(ControlOk); },
      {{ControlImagesPerSec, "50"}}, {}, {{"ImagesPerSec", 50}}},
 };
 
-class ConfigurationDialogCases : public ::testing::TestWithParam<DialogCase> {
-protected:
-    void SetUp() override { saverSettings = SaverSettings{}; }
-    void TearDown() override { saverSettings = SaverSettings{}; }
-};
+class ConfigurationDialogCases : public ::testing::TestWithParam<DialogCase> {};
 
 std::string caseName(const ::testing::TestParamInfo<DialogCase>& info) { return info.param.name; }
 } // namespace
@@ -266,7 +236,7 @@ TEST_P(ConfigurationDialogCases, UserSession)
 
     for (const auto& [id, text] : c.texts)
         EXPECT_EQ(text, dialog.texts[id]) << "box " << id;
-    EXPECT_EQ(c.warnings, dialog.warnings);
+    EXPECT_EQ(c.warnings, dialog.shownWarnings());
     for (const auto& [name, number] : c.saved) {
         const FakeStoredValue* value = key.find(name);
         ASSERT_NE(nullptr, value) << name << " was not saved";
@@ -280,16 +250,14 @@ TEST_P(ConfigurationDialogCases, UserSession)
 INSTANTIATE_TEST_SUITE_P(Dialog, ConfigurationDialogCases, ::testing::ValuesIn(dialogCases), caseName);
 
 namespace {
-class ConfigurationDialog : public ::testing::Test {
+class ConfigurationDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override { saverSettings = SaverSettings{}; }
-    void TearDown() override { saverSettings = SaverSettings{}; }
     FakeSettingsKey key;
     FakeDialog dialog{key};
 };
 } // namespace
 
-TEST_F(ConfigurationDialog, OpensShowingEveryBoxAsStored)
+TEST_F(ConfigurationDialogTest, OpensShowingEveryBoxAsStored)
 {
     struct Case {
         Stored stored;
@@ -314,7 +282,6 @@ TEST_F(ConfigurationDialog, OpensShowingEveryBoxAsStored)
         {{{"ObjectShape", 0}, {"ObjectRotation", 0}}, {ControlColourHigh}},
     };
     for (const Case& c : cases) {
-        saverSettings = SaverSettings{};
         FakeSettingsKey stored;
         for (const auto& [name, number] : c.stored)
             stored.put(name, {name, true, number});
@@ -324,40 +291,40 @@ TEST_F(ConfigurationDialog, OpensShowingEveryBoxAsStored)
     }
 }
 
-TEST_F(ConfigurationDialog, TypingChecksTheNumberDigitByDigit)
+TEST_F(ConfigurationDialogTest, TypingChecksTheNumberDigitByDigit)
 {
     dialog.open();
     dialog.clear(ControlEndDelay);
-    EXPECT_EQ(1, saverSettings.endDelay);
+    EXPECT_EQ(1, dialog.fields().endDelay);
     dialog.type(ControlEndDelay, "6");
-    EXPECT_EQ(6, saverSettings.endDelay);
+    EXPECT_EQ(6, dialog.fields().endDelay);
     dialog.type(ControlEndDelay, "1");
-    EXPECT_EQ(1, saverSettings.endDelay);
+    EXPECT_EQ(1, dialog.fields().endDelay);
 
     dialog.clear(ControlObjectSize);
-    EXPECT_EQ(0.08, saverSettings.radiusFactor);
+    EXPECT_EQ(0.08, dialog.fields().radiusFactor);
     dialog.type(ControlObjectSize, "0");
-    EXPECT_EQ(0.0, saverSettings.radiusFactor);
+    EXPECT_EQ(0.0, dialog.fields().radiusFactor);
     dialog.type(ControlObjectSize, "x5"); // the letter never reaches the box
     EXPECT_EQ("05", dialog.texts[ControlObjectSize]);
-    EXPECT_EQ(0.05, saverSettings.radiusFactor);
+    EXPECT_EQ(0.05, dialog.fields().radiusFactor);
 
     dialog.clear(ControlImagesPerSec);
     dialog.type(ControlImagesPerSec, "7");
-    EXPECT_EQ(142u, saverSettings.stepInterval);
+    EXPECT_EQ(142u, dialog.fields().stepInterval);
     dialog.type(ControlImagesPerSec, "00");
-    EXPECT_EQ(1u, saverSettings.stepInterval);
+    EXPECT_EQ(1u, dialog.fields().stepInterval);
     dialog.type(ControlImagesPerSec, "1");
     EXPECT_EQ("1000", dialog.texts[ControlImagesPerSec]);
-    EXPECT_EQ(1u, saverSettings.stepInterval);
+    EXPECT_EQ(1u, dialog.fields().stepInterval);
     EXPECT_EQ((std::vector<ShownWarning>{{delayWarning, "Completion Delay", "1"},
                                          {rateWarning, "Images Per Second", "1000"}}),
-              dialog.warnings);
+              dialog.shownWarnings());
 }
 
 // The box's text is put back, and its check has run on it, before the warning
 // goes up: the field already holds the number put back.
-TEST_F(ConfigurationDialog, WarningComesAfterTheResetHasBeenChecked)
+TEST_F(ConfigurationDialogTest, WarningComesAfterTheResetHasBeenChecked)
 {
     key.put("RadiusFactor", {"RadiusFactor", true, 50});
     key.put("ImagesPerSec", {"ImagesPerSec", true, 7});
@@ -365,37 +332,45 @@ TEST_F(ConfigurationDialog, WarningComesAfterTheResetHasBeenChecked)
     dialog.type(ControlObjectSize, "1");
     dialog.clear(ControlImagesPerSec);
     dialog.type(ControlImagesPerSec, "0");
-    ASSERT_EQ(2u, dialog.fieldsAtWarnings.size());
-    EXPECT_EQ(0.5, dialog.fieldsAtWarnings[0].radiusFactor);
-    EXPECT_EQ(20u, dialog.fieldsAtWarnings[1].stepInterval);
+    ASSERT_EQ(2u, dialog.warnings.size());
+    EXPECT_EQ(0.5, dialog.warnings[0].settingsAtWarning.radiusFactor);
+    EXPECT_EQ(20u, dialog.warnings[1].settingsAtWarning.stepInterval);
     EXPECT_EQ(2, dialog.deepestNesting);
 }
 
 // Controls whose box never shows the number put back (a host that cannot
 // set the text, say): the check ends with the default and one warning.
-TEST_F(ConfigurationDialog, BoxThatKeepsRefusingEndsAtTheDefault)
+TEST_F(ConfigurationDialogTest, BoxThatKeepsRefusingEndsAtTheDefault)
 {
     struct StubbornDialog : FakeDialog {
         using FakeDialog::FakeDialog;
-        void writeNumber(int id, std::uint32_t) override { paste(id, "9999"); }
+        void writeNumber(int id, std::int64_t number) override
+        {
+            if (stubborn)
+                paste(id, "9999");
+            else
+                FakeDialog::writeNumber(id, number);
+        }
+        bool stubborn = false;
     };
+    key.put("RadiusFactor", {"RadiusFactor", true, 30});
+    key.put("ImagesPerSec", {"ImagesPerSec", true, 10});
+    key.put("EndDelay", {"EndDelay", true, 7});
     for (const NumberBox& box : numberBoxes) {
-        saverSettings = SaverSettings{};
-        saverSettings.radiusFactor = 0.3;
-        saverSettings.stepInterval = 100;
-        saverSettings.endDelay = 7;
         StubbornDialog stubborn(key);
+        stubborn.open();
+        stubborn.stubborn = true;
         stubborn.paste(box.id, "9999");
         EXPECT_FALSE(stubborn.runaway) << box.caption;
         ASSERT_EQ(1u, stubborn.warnings.size()) << box.caption;
         EXPECT_EQ(box.caption, stubborn.warnings[0].caption);
-        EXPECT_EQ(box.id == ControlObjectSize ? 0.08 : 0.3, saverSettings.radiusFactor) << box.caption;
-        EXPECT_EQ(box.id == ControlImagesPerSec ? 20u : 100u, saverSettings.stepInterval) << box.caption;
-        EXPECT_EQ(box.id == ControlEndDelay ? 1 : 7, saverSettings.endDelay) << box.caption;
+        EXPECT_EQ(box.id == ControlObjectSize ? 0.08 : 0.3, stubborn.fields().radiusFactor) << box.caption;
+        EXPECT_EQ(box.id == ControlImagesPerSec ? 20u : 100u, stubborn.fields().stepInterval) << box.caption;
+        EXPECT_EQ(box.id == ControlEndDelay ? 1 : 7, stubborn.fields().endDelay) << box.caption;
     }
 }
 
-TEST_F(ConfigurationDialog, OkSavesInItsOrderAndCancelSavesNothing)
+TEST_F(ConfigurationDialogTest, OkSavesInItsOrderAndCancelSavesNothing)
 {
     for (const auto& [name, number] : someSettings)
         key.put(name, {name, true, number});
@@ -413,7 +388,7 @@ TEST_F(ConfigurationDialog, OkSavesInItsOrderAndCancelSavesNothing)
               writes);
 }
 
-TEST_F(ConfigurationDialog, CancelAfterEditsLeavesTheKeyUntouched)
+TEST_F(ConfigurationDialogTest, CancelAfterEditsLeavesTheKeyUntouched)
 {
     for (const auto& [name, number] : someSettings)
         key.put(name, {name, true, number});
@@ -430,7 +405,7 @@ TEST_F(ConfigurationDialog, CancelAfterEditsLeavesTheKeyUntouched)
         EXPECT_EQ(number, key.find(name)->number) << name;
 }
 
-TEST_F(ConfigurationDialog, NoColourButtonCheckedLeavesTheColourUnsaved)
+TEST_F(ConfigurationDialogTest, NoColourButtonCheckedLeavesTheColourUnsaved)
 {
     dialog.open();
     for (const DialogBox& radio : colourBoxes)
@@ -440,30 +415,30 @@ TEST_F(ConfigurationDialog, NoColourButtonCheckedLeavesTheColourUnsaved)
     EXPECT_NE(nullptr, key.find("JoinTheDots"));
 }
 
-TEST_F(ConfigurationDialog, SelectAllAndNoneLeaveTheColourAndTheNumbers)
+TEST_F(ConfigurationDialogTest, SelectAllAndNoneLeaveTheColourAndTheNumbers)
 {
     for (const auto& [name, number] : someSettings)
         key.put(name, {name, true, number});
     dialog.open();
-    const SaverSettings before = saverSettings;
+    const SaverSettings before = dialog.fields();
     const std::map<int, std::string> texts = dialog.texts;
     dialog.click(ControlSelectAll);
     EXPECT_EQ(22u, dialog.checkedBoxes().size()); // the 21 boxes and the Low colour
     dialog.click(ControlSelectNone);
     EXPECT_EQ((std::set<int>{ControlColourLow}), dialog.checkedBoxes());
     EXPECT_EQ(texts, dialog.texts);
-    EXPECT_EQ(before.radiusFactor, saverSettings.radiusFactor);
-    EXPECT_EQ(before.stepInterval, saverSettings.stepInterval);
-    EXPECT_EQ(before.endDelay, saverSettings.endDelay);
-    EXPECT_EQ(before.joinTheDots, saverSettings.joinTheDots);
+    EXPECT_EQ(before.radiusFactor, dialog.fields().radiusFactor);
+    EXPECT_EQ(before.stepInterval, dialog.fields().stepInterval);
+    EXPECT_EQ(before.endDelay, dialog.fields().endDelay);
+    EXPECT_EQ(before.joinTheDots, dialog.fields().joinTheDots);
 }
 
-TEST_F(ConfigurationDialog, OtherCommandsDoNothing)
+TEST_F(ConfigurationDialogTest, OtherCommandsDoNothing)
 {
     dialog.open();
     const auto checks = dialog.checks;
     for (int id : {0, 3, 1000, 1001, 1019, 1036, 1044, -1, 65535})
-        EXPECT_EQ(DialogEnd::StillOpen, configurationDialogCommand(dialog, key, id)) << id;
+        EXPECT_EQ(DialogEnd::StillOpen, dialog.logic.command(id)) << id;
     EXPECT_EQ(checks, dialog.checks);
     EXPECT_EQ(nullptr, key.find("RadiusFactor"));
 }

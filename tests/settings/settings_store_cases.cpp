@@ -22,16 +22,16 @@ SaverSettings scribbledSettings()
     return settings;
 }
 
-void saveAllAsTheDialogDoes(SettingsKey& key)
+void saveAllAsTheDialogDoes(SettingsKey& key, const SaverSettings& settings)
 {
-    saveRadiusFactor(key);
-    saveImagesPerSec(key);
-    saveJoinTheDots(key);
-    saveEndDelay(key);
-    saveObjectShape(key, saverSettings.objectShape);
-    saveObjectRotation(key, saverSettings.objectRotation);
-    saveZoomOption(key, saverSettings.zoomOption);
-    saveColourOption(key, saverSettings.colourOption);
+    saveRadiusFactor(key, settings);
+    saveImagesPerSec(key, settings);
+    saveJoinTheDots(key, settings);
+    saveEndDelay(key, settings);
+    saveObjectShape(key, settings.objectShape);
+    saveObjectRotation(key, settings.objectRotation);
+    saveZoomOption(key, settings.zoomOption);
+    saveColourOption(key, settings.colourOption);
 }
 } // namespace
 
@@ -49,8 +49,8 @@ void expectSettings(const SaverSettings& expected, const SaverSettings& actual)
 
 TEST_P(SettingsStoreCases, NoKeyLoadsTheDefaultsAndCreatesNoKey)
 {
-    loadSettings(key());
-    expectSettings(SaverSettings{}, saverSettings);
+    settings = loadSettings(key(), settings);
+    expectSettings(SaverSettings{}, settings);
     EXPECT_FALSE(backend->keyExists());
 }
 
@@ -58,19 +58,19 @@ TEST_P(SettingsStoreCases, NoKeyLoadsTheDefaultsAndCreatesNoKey)
 // at the failed open, so even JoinTheDots keeps what it had.
 TEST_P(SettingsStoreCases, NoKeyResetsOnlyTheSizeAndThePeriod)
 {
-    saverSettings = scribbledSettings();
-    loadSettings(key());
+    settings = scribbledSettings();
+    settings = loadSettings(key(), settings);
     SaverSettings expected = scribbledSettings();
     expected.radiusFactor = 0.08;
     expected.stepInterval = 20;
-    expectSettings(expected, saverSettings);
+    expectSettings(expected, settings);
     EXPECT_FALSE(backend->keyExists());
 }
 
 TEST_P(SettingsStoreCases, FirstSaveCreatesTheKey)
 {
-    saverSettings.endDelay = 4;
-    saveEndDelay(key());
+    settings.endDelay = 4;
+    saveEndDelay(key(), settings);
     ASSERT_TRUE(backend->keyExists());
     EXPECT_EQ(4u, backend->storedNumber("EndDelay"));
     EXPECT_EQ(std::nullopt, backend->storedNumber("RadiusFactor"));
@@ -80,8 +80,8 @@ TEST_P(SettingsStoreCases, PartialKeyLoadsWhatItHolds)
 {
     backend->putNumber("ObjectShape", 0x1FE);
     backend->putNumber("EndDelay", 0);
-    saverSettings = scribbledSettings();
-    loadSettings(key());
+    settings = scribbledSettings();
+    settings = loadSettings(key(), settings);
 
     SaverSettings expected = scribbledSettings();
     expected.radiusFactor = 0.08;
@@ -89,7 +89,7 @@ TEST_P(SettingsStoreCases, PartialKeyLoadsWhatItHolds)
     expected.joinTheDots = 0; // the key opened, the value is missing
     expected.objectShape = 0x1FE;
     expected.endDelay = 0;
-    expectSettings(expected, saverSettings);
+    expectSettings(expected, settings);
 }
 
 // Loaded values get no range test: what another program wrote is used as it is.
@@ -110,9 +110,9 @@ TEST_P(SettingsStoreCases, LoadsAllEightValuesAsStored)
         SCOPED_TRACE(row.what);
         for (int i = 0; i < storedValueCount; ++i)
             backend->putNumber(storedValueName(storedValuesInLoadOrder[i]), row.numbers[i]);
-        saverSettings = SaverSettings{};
-        loadSettings(key());
-        expectSettings(row.expected, saverSettings);
+        settings = SaverSettings{};
+        settings = loadSettings(key(), settings);
+        expectSettings(row.expected, settings);
     }
 }
 
@@ -135,19 +135,19 @@ TEST_P(SettingsStoreCases, RoundTripsThroughTheStoredNumber)
         const char* name = storedValueName(row.value);
         SCOPED_TRACE(std::string(name) + " " + std::to_string(row.stored));
         backend->putNumber(name, row.stored);
-        loadSettings(key());
+        settings = loadSettings(key(), settings);
         switch (row.value) {
         case StoredValue::RadiusFactor:
-            EXPECT_EQ(row.loaded, saverSettings.radiusFactor);
-            saveRadiusFactor(key());
+            EXPECT_EQ(row.loaded, settings.radiusFactor);
+            saveRadiusFactor(key(), settings);
             break;
         case StoredValue::ImagesPerSec:
-            EXPECT_EQ(row.loaded, saverSettings.stepInterval);
-            saveImagesPerSec(key());
+            EXPECT_EQ(row.loaded, settings.stepInterval);
+            saveImagesPerSec(key(), settings);
             break;
         default:
-            EXPECT_EQ(row.loaded, saverSettings.endDelay);
-            saveEndDelay(key());
+            EXPECT_EQ(row.loaded, settings.endDelay);
+            saveEndDelay(key(), settings);
             break;
         }
         EXPECT_EQ(row.savedBack, backend->storedNumber(name));
@@ -161,10 +161,10 @@ TEST_P(SettingsStoreCases, RatesOfZeroAndAboveAThousandAreMissing)
     for (std::uint32_t rate : {0u, 1001u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(rate);
         backend->putNumber("ImagesPerSec", rate);
-        saverSettings.stepInterval = 5;
-        loadSettings(key());
-        EXPECT_EQ(20u, saverSettings.stepInterval);
-        saveImagesPerSec(key());
+        settings.stepInterval = 5;
+        settings = loadSettings(key(), settings);
+        EXPECT_EQ(20u, settings.stepInterval);
+        saveImagesPerSec(key(), settings);
         EXPECT_EQ(50u, backend->storedNumber("ImagesPerSec"));
     }
 }
@@ -175,29 +175,29 @@ TEST_P(SettingsStoreCases, ValuesOfAnotherTypeAreMissing)
     backend->putString("JoinTheDots", "1");
     backend->putString("EndDelay", "5");
     backend->putNumber("ColourOption", 30);
-    saverSettings = scribbledSettings();
-    loadSettings(key());
-    EXPECT_EQ(0.08, saverSettings.radiusFactor);
-    EXPECT_EQ(0, saverSettings.joinTheDots);
-    EXPECT_EQ(9, saverSettings.endDelay);
-    EXPECT_EQ(30, saverSettings.colourOption);
+    settings = scribbledSettings();
+    settings = loadSettings(key(), settings);
+    EXPECT_EQ(0.08, settings.radiusFactor);
+    EXPECT_EQ(0, settings.joinTheDots);
+    EXPECT_EQ(9, settings.endDelay);
+    EXPECT_EQ(30, settings.colourOption);
 }
 
 TEST_P(SettingsStoreCases, NamesMatchWithoutRegardToCase)
 {
     backend->putNumber("radiusfactor", 29);
     backend->putNumber("ENDDELAY", 0);
-    loadSettings(key());
-    EXPECT_EQ(0.29, saverSettings.radiusFactor);
-    EXPECT_EQ(0, saverSettings.endDelay);
+    settings = loadSettings(key(), settings);
+    EXPECT_EQ(0.29, settings.radiusFactor);
+    EXPECT_EQ(0, settings.endDelay);
 
     // A save replaces that value rather than adding a second one beside it.
-    saverSettings.endDelay = 3;
-    saveEndDelay(key());
+    settings.endDelay = 3;
+    saveEndDelay(key(), settings);
     EXPECT_EQ(3u, backend->storedNumber("enddelay"));
-    saverSettings.endDelay = 8;
-    loadSettings(key());
-    EXPECT_EQ(3, saverSettings.endDelay);
+    settings.endDelay = 8;
+    settings = loadSettings(key(), settings);
+    EXPECT_EQ(3, settings.endDelay);
 }
 
 TEST_P(SettingsStoreCases, SavesWithAnArgumentLeaveTheRecordAlone)
@@ -210,15 +210,15 @@ TEST_P(SettingsStoreCases, SavesWithAnArgumentLeaveTheRecordAlone)
     EXPECT_EQ(14u, backend->storedNumber("ObjectRotation"));
     EXPECT_EQ(0x3FEu, backend->storedNumber("ZoomOption"));
     EXPECT_EQ(50u, backend->storedNumber("ColourOption"));
-    expectSettings(SaverSettings{}, saverSettings);
+    expectSettings(SaverSettings{}, settings);
 }
 
 TEST_P(SettingsStoreCases, SaveChangesOnlyItsOwnValue)
 {
     for (int i = 0; i < storedValueCount; ++i)
         backend->putNumber(storedValueName(storedValuesInLoadOrder[i]), 100 + static_cast<std::uint32_t>(i));
-    saverSettings.endDelay = 7;
-    saveEndDelay(key());
+    settings.endDelay = 7;
+    saveEndDelay(key(), settings);
     for (int i = 0; i < storedValueCount; ++i) {
         StoredValue value = storedValuesInLoadOrder[i];
         SCOPED_TRACE(storedValueName(value));
@@ -232,11 +232,11 @@ TEST_P(SettingsStoreCases, EverySettingSurvivesASaveAndALoad)
     SaverSettings typed = scribbledSettings();
     typed.stepInterval = 142; // a period that a rate gives back exactly
     typed.radiusFactor = 1.23;
-    saverSettings = typed;
-    saveAllAsTheDialogDoes(key());
-    saverSettings = SaverSettings{};
-    loadSettings(key());
-    expectSettings(typed, saverSettings);
+    settings = typed;
+    saveAllAsTheDialogDoes(key(), settings);
+    settings = SaverSettings{};
+    settings = loadSettings(key(), settings);
+    expectSettings(typed, settings);
 }
 
 } // namespace lumetra

@@ -30,8 +30,7 @@ using Calls = std::vector<std::string>;
 
 class StoreTransactions : public ::testing::Test {
 protected:
-    void SetUp() override { saverSettings = SaverSettings{}; }
-    void TearDown() override { saverSettings = SaverSettings{}; }
+    SaverSettings settings; // the record that the loads and saves work on
     FakeSettingsKey key;
 };
 } // namespace
@@ -42,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Fake, SettingsStoreCases,
 TEST_F(StoreTransactions, LoadOpensAndClosesTheKeyForEachValueInOrder)
 {
     key.exists = true;
-    loadSettings(key);
+    settings = loadSettings(key, settings);
     Calls expected;
     for (const char* name : {"RadiusFactor", "ImagesPerSec", "JoinTheDots", "ObjectShape", "ObjectRotation",
                              "ColourOption", "ZoomOption", "EndDelay"}) {
@@ -56,7 +55,7 @@ TEST_F(StoreTransactions, LoadOpensAndClosesTheKeyForEachValueInOrder)
 
 TEST_F(StoreTransactions, LoadOfAMissingKeyStopsAtEveryOpen)
 {
-    loadSettings(key);
+    settings = loadSettings(key, settings);
     EXPECT_EQ(Calls(8, "open failed"), key.calls);
     EXPECT_EQ(0, key.creates);
     EXPECT_FALSE(key.exists);
@@ -64,14 +63,14 @@ TEST_F(StoreTransactions, LoadOfAMissingKeyStopsAtEveryOpen)
 
 TEST_F(StoreTransactions, EachSaveCreatesWritesAndCloses)
 {
-    saverSettings.radiusFactor = 0.29;
-    saverSettings.stepInterval = 142;
-    saverSettings.joinTheDots = 1;
-    saverSettings.endDelay = 0;
-    saveRadiusFactor(key);
-    saveImagesPerSec(key);
-    saveJoinTheDots(key);
-    saveEndDelay(key);
+    settings.radiusFactor = 0.29;
+    settings.stepInterval = 142;
+    settings.joinTheDots = 1;
+    settings.endDelay = 0;
+    saveRadiusFactor(key, settings);
+    saveImagesPerSec(key, settings);
+    saveJoinTheDots(key, settings);
+    saveEndDelay(key, settings);
     saveObjectShape(key, 6);
     saveObjectRotation(key, 10);
     saveZoomOption(key, 0x122);
@@ -86,7 +85,7 @@ TEST_F(StoreTransactions, EachSaveCreatesWritesAndCloses)
 TEST_F(StoreTransactions, FailedCreateWritesNothingAndTheNextSaveStillRuns)
 {
     key.failingCreates = 1;
-    saveJoinTheDots(key);
+    saveJoinTheDots(key, settings);
     saveColourOption(key, 50);
     EXPECT_EQ((Calls{"create failed", "create", "write ColourOption=50", "close"}), key.calls);
     EXPECT_EQ(nullptr, key.find("JoinTheDots"));
@@ -95,7 +94,7 @@ TEST_F(StoreTransactions, FailedCreateWritesNothingAndTheNextSaveStillRuns)
 TEST_F(StoreTransactions, FailedWriteStillClosesTheKey)
 {
     key.failWrites = true;
-    saveEndDelay(key);
+    saveEndDelay(key, settings);
     EXPECT_EQ((Calls{"create", "write failed", "close"}), key.calls);
 }
 
@@ -104,11 +103,11 @@ TEST_F(StoreTransactions, KeyThatCannotBeOpenedLeavesTheRecord)
 {
     key.put("JoinTheDots", {"JoinTheDots", true, 0});
     key.failOpens = true;
-    saverSettings.joinTheDots = 1;
-    saverSettings.radiusFactor = 2.0;
-    loadSettings(key);
-    EXPECT_EQ(1, saverSettings.joinTheDots);
-    EXPECT_EQ(0.08, saverSettings.radiusFactor);
+    settings.joinTheDots = 1;
+    settings.radiusFactor = 2.0;
+    settings = loadSettings(key, settings);
+    EXPECT_EQ(1, settings.joinTheDots);
+    EXPECT_EQ(0.08, settings.radiusFactor);
 }
 
 } // namespace lumetra

@@ -50,19 +50,12 @@ inline void PrintTo(const StoreBackendMaker& maker, std::ostream* out) { *out <<
 
 class SettingsStoreCases : public ::testing::TestWithParam<StoreBackendMaker> {
 protected:
-    void SetUp() override
-    {
-        saverSettings = SaverSettings{};
-        backend = GetParam().make();
-    }
-    void TearDown() override
-    {
-        backend.reset();
-        saverSettings = SaverSettings{};
-    }
+    void SetUp() override { backend = GetParam().make(); }
+    void TearDown() override { backend.reset(); }
 
     SettingsKey& key() { return backend->key(); }
 
+    SaverSettings settings; // the record that the loads and saves work on
     std::unique_ptr<StoreBackend> backend;
 };
 

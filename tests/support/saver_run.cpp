@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/animation_state.h"
-#include "engine/cycle_driver.h"
-#include "engine/shape_renderer.h"
+#include "engine/saver_engine.h"
 
 namespace lumetra {
 
@@ -35,34 +33,28 @@ int surfaceSide(int clientSide) { return std::clamp(clientSide, 0, largestRunSur
 
 void SaverRun::start(const StoredNumbers& numbers, std::uint32_t seed, int clientWidth, int clientHeight)
 {
-    animationState = AnimationState{};
-    for (int slot = 0; slot < 8; ++slot) {
-        vertices[slot] = VertexPoint{};
-        previousVertices[slot] = VertexPoint{};
-    }
-    saverSettings = SaverSettings{};
     StoredNumbersKey key(numbers);
-    loadSettings(key);
-    if (saverSettings.endDelay > longestRunDelaySeconds)
-        saverSettings.endDelay = longestRunDelaySeconds;
+    SaverSettings settings = loadSettings(key);
+    if (settings.endDelay > longestRunDelaySeconds)
+        settings.endDelay = longestRunDelaySeconds;
 
-    host = VirtualClockHost{};
+    host.emplace(settings);
     window.arcsLeftOut = 0;
     surface.resize(surfaceSide(clientWidth), surfaceSide(clientHeight));
-    startVirtualRun(host, window, clientWidth, clientHeight, seed);
+    startVirtualRun(*host, window, clientWidth, clientHeight, seed);
 }
 
-bool SaverRun::tick() { return runVirtualTick(host, window); }
+bool SaverRun::tick() { return runVirtualTick(*host, window); }
 
 void SaverRun::resize(int clientWidth, int clientHeight)
 {
-    host.clientWidth = clientWidth;
-    host.clientHeight = clientHeight;
-    onSize(static_cast<std::uint32_t>(clientWidth), static_cast<std::uint32_t>(clientHeight));
+    host->clientWidth = clientWidth;
+    host->clientHeight = clientHeight;
+    host->engine.onSize(static_cast<std::uint32_t>(clientWidth), static_cast<std::uint32_t>(clientHeight));
     surface.resize(surfaceSide(clientWidth), surfaceSide(clientHeight));
-    onEraseBackground(window, clientWidth, clientHeight);
+    SaverEngine::onEraseBackground(window, clientWidth, clientHeight);
 }
 
-void SaverRun::close() { onClose(host); }
+void SaverRun::close() { host->engine.onClose(*host); }
 
 } // namespace lumetra

@@ -4,6 +4,7 @@
 // exactly as a load would find them in the registry or the settings file, with
 // no range test on the way.
 #include <cstdint>
+#include <optional>
 
 #include "portable/host/virtual_clock_host.h"
 #include "portable/raster/software_surface.h"
@@ -72,13 +73,13 @@ struct RunSurface final : Surface {
 };
 
 struct SaverRun {
-    VirtualClockHost host;
+    std::optional<VirtualClockHost> host; // with its engine; one per saver window
     SoftwareSurface surface{0, 0};
     RunSurface window{surface};
 
-    // A new saver window: the engine's records back at their initial values,
-    // the settings loaded from the numbers, creation with the seed, the first
-    // size message and the first clear.
+    // A new saver window with an engine of its own: the settings loaded from
+    // the numbers, creation with the seed, the first size message and the
+    // first clear.
     void start(const StoredNumbers& numbers, std::uint32_t seed, int clientWidth, int clientHeight);
     // One timer tick; false when no timer runs.
     bool tick();

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "settings/record/choice_bits.h"
-#include "engine/cycle_driver.h"
+#include "engine/saver_engine.h"
 #include "settings/record/saver_settings.h"
 #include "windows/gdi_surface.h"
 
@@ -100,24 +100,25 @@ struct PenAudit final : Surface {
     long pensMade = 0, pensLeft = 0, pensNotRestored = 0;
 };
 
-struct QuietHost final : Host {
+struct QuietHost final : BlockingHost {
     TimerId startTimer(std::uint32_t) override { return 1; }
     void stopTimer() override {}
     bool sleep(std::uint32_t) override { return true; }
-    void clearWindow(Surface& surface) override { onEraseBackground(surface, bitmapWidth, bitmapHeight); }
+    void clearWindow(Surface& surface) override { SaverEngine::onEraseBackground(surface, bitmapWidth, bitmapHeight); }
 };
 
 TEST_F(MemoryBitmap, EveryTickDeletesItsPenOverManyCycles)
 {
-    saverSettings = SaverSettings{};
-    saverSettings.endDelay = 0;
-    saverSettings.objectShape = ShapeAll;
-    saverSettings.objectRotation = RotateAll;
-    saverSettings.zoomOption = ZoomLow | ZoomMedium | ZoomHigh | ZoomVeryHigh | ZoomOnePhase | ZoomTwoPhase |
-                               ZoomFourPhase | ZoomStartSmall | ZoomStartLarge;
+    SaverSettings settings;
+    settings.endDelay = 0;
+    settings.objectShape = ShapeAll;
+    settings.objectRotation = RotateAll;
+    settings.zoomOption = ZoomLow | ZoomMedium | ZoomHigh | ZoomVeryHigh | ZoomOnePhase | ZoomTwoPhase |
+                          ZoomFourPhase | ZoomStartSmall | ZoomStartLarge;
+    SaverEngine engine(settings);
     QuietHost host;
-    onCreate(host, 20261222);
-    onSize(bitmapWidth, bitmapHeight);
+    engine.onCreate(host, 20261222);
+    engine.onSize(bitmapWidth, bitmapHeight);
     const HGDIOBJ ownPen = GetCurrentObject(dc, OBJ_PEN);
 
     constexpr long cycles = 2000, ticks = cycles * 361;
@@ -125,7 +126,7 @@ TEST_F(MemoryBitmap, EveryTickDeletesItsPenOverManyCycles)
     for (long tick = 0; tick < ticks; ++tick) {
         GdiSurface gdi(dc, black);
         PenAudit audit(gdi, ownPen);
-        onTimer(host, audit);
+        engine.onTimer(host, audit);
         if (gdi.pen) ++strayPens;
         made += audit.pensMade;
         left += audit.pensLeft;

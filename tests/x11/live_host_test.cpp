@@ -21,39 +21,55 @@ struct ClearCounter : Surface {
     void fillBackground(int, int, int, int) override { ++clears; }
 };
 
-// The end of a cycle as the cycle driver does it inside the tick of step 360:
-// timer stopped, the delay slept a second at a time, timer restarted, window cleared.
-void endCycle(LiveHost& host, Surface& surface, int delaySeconds, std::uint32_t periodMs)
+SaverSettings settingsWith(std::uint32_t periodMs, std::int32_t delaySeconds)
 {
-    host.stopTimer();
-    for (int second = 0; second < delaySeconds; ++second)
-        host.sleep(1000);
-    host.startTimer(periodMs);
-    host.clearWindow(surface);
+    SaverSettings settings;
+    settings.stepInterval = periodMs;
+    settings.endDelay = delaySeconds;
+    return settings;
+}
+
+// The window's creation and size at the given time: the timer starts.
+void create(LiveHost& host, std::int64_t now)
+{
+    host.nowNs = now;
+    host.engine.onCreate(host, 1);
+    host.engine.onSize(200, 100);
 }
 
 // Delivers every tick due up to `until`, stepping the clock by `step`; returns their times.
-std::vector<std::int64_t> runUntil(LiveHost& host, std::int64_t from, std::int64_t until, std::int64_t step)
+std::vector<std::int64_t> runUntil(LiveHost& host, Surface& surface, std::int64_t from, std::int64_t until,
+                                   std::int64_t step)
 {
     std::vector<std::int64_t> times;
     for (std::int64_t now = from; now <= until; now += step) {
-        host.nowNs = now;
         if (tickDue(host, now)) {
-            takeTick(host, now);
+            deliverTick(host, surface, now);
             times.push_back(now);
         }
     }
     return times;
 }
+
+// Ticks on time through the cycle's last step; returns the time of that tick.
+std::int64_t runWholeCycle(LiveHost& host, Surface& surface)
+{
+    std::int64_t now = host.nextTickNs;
+    for (int step = 0; step <= lastStep; ++step) {
+        now = host.nextTickNs;
+        deliverTick(host, surface, now);
+    }
+    return now;
+}
 } // namespace
 
 TEST(LiveHostTest, OneMillisecondPeriodTicksEveryMillisecond)
 {
-    LiveHost host;
-    host.nowNs = 5 * ms;
-    host.startTimer(1);
+    LiveHost host(settingsWith(1, 1));
+    ClearCounter surface;
+    create(host, 5 * ms);
     EXPECT_FALSE(tickDue(host, 5 * ms + ms - 1));
-    const auto times = runUntil(host, 5 * ms, 10 * ms, ms / 4);
+    const auto times = runUntil(host, surface, 5 * ms, 10 * ms, ms / 4);
     EXPECT_EQ(times, (std::vector<std::int64_t>{6 * ms, 7 * ms, 8 * ms, 9 * ms, 10 * ms}));
 }
 
@@ -71,12 +87,12 @@ TEST(LiveHostTest, LateTicksAreNotPiledUp)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LiveHost host;
-        host.startTimer(20);             // first tick due at 20 ms
+        LiveHost host(settingsWith(20, 1));
+        ClearCounter surface;
+        create(host, 0);                 // first tick due at 20 ms
         const std::int64_t now = 20 * ms + c.lateBy;
-        host.nowNs = now;
         ASSERT_TRUE(tickDue(host, now));
-        takeTick(host, now);
+        deliverTick(host, surface, now);
         EXPECT_FALSE(tickDue(host, now));
         EXPECT_EQ(host.nextTickNs, c.nextTick);
     }
@@ -84,15 +100,15 @@ TEST(LiveHostTest, LateTicksAreNotPiledUp)
 
 TEST(LiveHostTest, CompletionDelayHoldsTicksAndTheClearWithoutBlocking)
 {
-    LiveHost host;
+    LiveHost host(settingsWith(10, 2));
     ClearCounter surface;
-    host.startTimer(10);
-    host.nowNs = 3610 * ms;               // the tick that drew step 360
-    endCycle(host, surface, 2, 10);
+    create(host, 0);
+    const std::int64_t last = runWholeCycle(host, surface); // the tick that drew step 360
+    ASSERT_EQ(last, 3610 * ms);
 
+    EXPECT_TRUE(host.engine.holding());
     EXPECT_EQ(host.holdUntilNs, 5610 * ms);
     EXPECT_EQ(surface.clears, 0) << "the figure must stay on the screen during the delay";
-    EXPECT_TRUE(host.clearPending);
     EXPECT_EQ(nextWakeNs(host), 5610 * ms);
 
     // The loop goes on meanwhile: no tick and no clear before the hold ends.
@@ -112,22 +128,21 @@ TEST(LiveHostTest, NoDelayClearsAtOnceAndTheNextTickFollowsAPeriodLater)
 {
     for (int delay : {0, -3}) {
         SCOPED_TRACE(delay);
-        LiveHost host;
+        LiveHost host(settingsWith(10, delay));
         ClearCounter surface;
-        host.startTimer(10);
-        host.nowNs = 3610 * ms;
-        endCycle(host, surface, delay, 10);
+        create(host, 0);
+        ASSERT_EQ(runWholeCycle(host, surface), 3610 * ms);
         EXPECT_EQ(surface.clears, 1);
-        EXPECT_FALSE(host.clearPending);
+        EXPECT_FALSE(host.engine.holding());
         EXPECT_EQ(nextWakeNs(host), 3620 * ms);
     }
 }
 
 TEST(LiveHostTest, StoppedTimerSchedulesNothing)
 {
-    LiveHost host;
-    host.startTimer(10);
-    host.stopTimer();
+    LiveHost host(settingsWith(10, 1));
+    create(host, 0);
+    host.engine.onClose(host);
     EXPECT_FALSE(tickDue(host, 1000 * ms));
     EXPECT_EQ(nextWakeNs(host), -1);
 }

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -17,7 +18,7 @@
 #include <utility>
 
 
-#include "engine/cycle_driver.h"
+#include "engine/saver_engine.h"
 #include "portable/host/virtual_clock_host.h"
 #include "portable/raster/software_surface.h"
 #include "settings/record/saver_settings.h"
@@ -70,9 +71,14 @@ protected:
     }
 
     // Runs lumetra with these arguments; every run takes the initial settings.
+    // A run that asks for a tick limit, a screenshot or an event log runs as
+    // the live saver's probe, which takes those besides the tool's own words.
     Child& start(std::vector<std::string> args, const ChildOptions& options = {})
     {
-        args.insert(args.begin(), LUMETRA_TOOL);
+        const bool probed = std::any_of(args.begin(), args.end(), [](const std::string& word) {
+            return word == "--exit-after-ticks" || word == "--screenshot" || word == "--event-log";
+        });
+        args.insert(args.begin(), probed ? LUMETRA_LIVE_PROBE : LUMETRA_TOOL);
         children.push_back(spawn(args, server.name(), dir, "run" + std::to_string(children.size()), options));
         return children.back();
     }
@@ -347,18 +353,18 @@ TEST_F(LiveSaverTest, ResizeMidCycleGivesTheSizeMessageAndAFullRedraw)
 
     // The same events without a window: the ticks before, the size message
     // and the clear of the whole window, the ticks after.
-    saverSettings = SaverSettings{};
-    saverSettings.stepInterval = 10;
+    SaverSettings settings;
+    settings.stepInterval = 10;
     SoftwareSurface surface(400, 300);
-    VirtualClockHost host;
+    VirtualClockHost host(settings);
     startVirtualRun(host, surface, 400, 300, 11);
     for (unsigned long tick = 0; tick < ticksBefore; ++tick)
         runVirtualTick(host, surface);
     surface.resize(300, 220);
     host.clientWidth = 300;
     host.clientHeight = 220;
-    onSize(300, 220);
-    onEraseBackground(surface, 300, 220);
+    host.engine.onSize(300, 220);
+    SaverEngine::onEraseBackground(surface, 300, 220);
     for (unsigned long tick = ticksBefore; tick < 300; ++tick)
         runVirtualTick(host, surface);
 

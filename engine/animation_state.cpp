@@ -1,7 +1,0 @@
-#include "engine/animation_state.h"
-
-namespace lumetra {
-
-AnimationState animationState;
-
-} // namespace lumetra
