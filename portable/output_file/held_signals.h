@@ -6,7 +6,9 @@
 // is left whole, and then the signal takes effect as it would have.
 //
 // No handler is installed and nothing is kept outside the object: the signals
-// are only blocked for the calling thread and looked at with sigpending.
+// are only blocked for the calling thread and looked at with sigpending. (The
+// tool writes its files from its one thread; in a program with more threads,
+// a signal may go to one of the others, which it then ends as before.)
 #include <signal.h>
 
 namespace lumetra {

@@ -14,20 +14,6 @@ namespace lumetra {
 namespace {
 std::string errorText(int error) { return std::strerror(error); }
 
-// What sits at a path, in the words of a message.
-std::string kindOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return "it is a folder";
-    if (S_ISFIFO(mode))
-        return "it is a FIFO (a named pipe), not a file";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "it is a device, not a file";
-    if (S_ISSOCK(mode))
-        return "it is a socket, not a file";
-    return "it is not a regular file";
-}
-
 std::string octalMode(mode_t mode)
 {
     char text[8];
@@ -82,6 +68,19 @@ bool folderTakesFiles(const std::string& folder, std::string& problem)
 }
 } // namespace
 
+std::string notAFile(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "it is a folder";
+    if (S_ISFIFO(mode))
+        return "it is a FIFO (a named pipe), not a file";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "it is a device, not a file";
+    if (S_ISSOCK(mode))
+        return "it is a socket, not a file";
+    return "it is not a regular file";
+}
+
 std::string parentFolder(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
@@ -122,7 +121,7 @@ OutputPlace findOutputPlace(const std::string& path, StandardOutputName dash)
             return place;
         }
         if (!S_ISREG(status.st_mode)) {
-            place.problem = kindOf(status.st_mode);
+            place.problem = notAFile(status.st_mode);
             return place;
         }
         // Write protection is the owner's word, so it stands for root too.

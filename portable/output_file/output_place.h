@@ -3,6 +3,8 @@
 // long render is not wasted and nothing that is not a file is ever touched.
 #include <string>
 
+#include <sys/types.h>
+
 namespace lumetra {
 
 struct OutputPlace {
@@ -27,5 +29,9 @@ OutputPlace findOutputPlace(const std::string& path, StandardOutputName dash = S
 
 // The folder part of a path: "." for a bare name, "/" for a name at the top.
 std::string parentFolder(const std::string& path);
+
+// What sits at a path that is not a regular file, as a phrase for a message
+// ("it is a folder", "it is a device, not a file").
+std::string notAFile(mode_t mode);
 
 } // namespace lumetra

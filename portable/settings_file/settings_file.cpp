@@ -39,19 +39,6 @@ std::string openProblem(const std::string& path, int error)
     }
 }
 
-std::string kindOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return "it is a folder";
-    if (S_ISFIFO(mode))
-        return "it is a FIFO (a named pipe), not a file";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "it is a device, not a file";
-    if (S_ISSOCK(mode))
-        return "it is a socket, not a file";
-    return "it is not a regular file";
-}
-
 std::string tooLarge(unsigned long long size)
 {
     return "it is " + std::to_string(size) + " bytes, more than the " + sizeLimitText() +
@@ -142,7 +129,7 @@ SettingsFileKey::ReadResult SettingsFileKey::readFile()
     if (::fstat(fd, &status) != 0)
         why = std::strerror(errno);
     else if (!S_ISREG(status.st_mode))
-        why = kindOf(status.st_mode);
+        why = notAFile(status.st_mode);
     else if (static_cast<unsigned long long>(status.st_size) > settingsFileSizeLimit)
         why = tooLarge(static_cast<unsigned long long>(status.st_size));
     if (!why.empty()) {
