@@ -8,6 +8,7 @@ void registerBenchmarks()
     registerPeerBenchmarks();
     registerRenderProcessBenchmarks();
     registerGoalBenchmarks();
+    registerSettingsFileBenchmarks();
 }
 
 } // namespace lumetra

@@ -9,6 +9,7 @@
 
 #include "settings/record/choice_bits.h"
 #include "portable/settings_file/settings_file.h"
+#include "portable/settings_file/settings_lock.h"
 #include "portable/tool/tool_options.h"
 #include "settings/dialog/configuration_dialog.h"
 #include "settings/dialog/memory_controls.h"
@@ -225,11 +226,21 @@ int configCommand(const ConfigOptions& options)
     if (path.empty()) {
         const SettingsPathLookup lookup = lookUpSettingsPath();
         if (lookup.path.empty()) {
-            std::fprintf(stderr, "lumetra: no settings file: %s (name one with --settings FILE)\n",
+            std::fprintf(stderr, "lumetra: %s Nothing is saved; name a file with --settings FILE.\n",
                          lookup.note.c_str());
             return 1;
         }
         path = lookup.path;
+    }
+    // From the load that the dialog opens with to the last save of OK, no
+    // other lumetra loads or changes the settings.
+    const bool changing = anyChange(options);
+    const SettingsFileLock lock(path, changing ? SettingsLockKind::Changing : SettingsLockKind::Reading);
+    if (lock.busy()) {
+        std::fprintf(stderr, "lumetra: %s: %s; %s\n", path.c_str(), lock.problem().c_str(),
+                     changing ? "nothing saved" : "it is read as it stands");
+        if (changing)
+            return 1;
     }
     SettingsFileKey file(path);
     WatchedKey key(file);
@@ -243,8 +254,12 @@ int configCommand(const ConfigOptions& options)
     for (const MemoryControls::Warning& warning : controls.warnings)
         printWarning("as the dialog opens: ", warning);
     controls.warnings.clear();
+    if (!file.problem().empty())
+        std::fprintf(stderr, "lumetra: %s: not used: %s; the dialog opens with the defaults\n", path.c_str(),
+                     file.problem().c_str());
+    file.clearProblem();
 
-    if (!anyChange(options)) {
+    if (!changing) {
         printDialog(controls, path);
         return std::ferror(stdout) ? 1 : 0;
     }
@@ -286,7 +301,8 @@ int configCommand(const ConfigOptions& options)
 
     dialog.command(ControlOk);
     if (key.failed) {
-        std::fprintf(stderr, "lumetra: %s: could not save every setting\n", path.c_str());
+        std::fprintf(stderr, "lumetra: %s: could not save every setting: %s\n", path.c_str(),
+                     file.problem().c_str());
         return 1;
     }
     return 0;

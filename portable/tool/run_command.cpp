@@ -148,11 +148,7 @@ int runCommand(const RunOptions& options, const LiveOptions& live, const LivePro
     // The settings as render and trace take them: the settings file, then
     // the options over them, then the toggles of XScreenSaver's settings.
     std::string path;
-    SaverSettings settings;
-    if (!loadToolSettings(options, settings, path, error)) {
-        std::fprintf(stderr, "lumetra: %s\n", error.c_str());
-        return 1;
-    }
+    SaverSettings settings = loadToolSettings(options, path);
     applySettingsOptions(options, settings);
     applyBitChanges(changes, settings);
 

@@ -8,6 +8,7 @@
 
 #include "portable/host/trace_surface.h"
 #include "portable/host/virtual_clock_host.h"
+#include "portable/output_file/output_place.h"
 #include "portable/raster/png_writer.h"
 #include "portable/raster/software_surface.h"
 #include "portable/tool/tool_settings.h"
@@ -16,15 +17,12 @@
 namespace lumetra {
 namespace {
 // The settings as the saver would load them, then the options over them.
-bool prepareSettings(const RunOptions& options, SaverSettings& settings)
+SaverSettings prepareSettings(const RunOptions& options)
 {
-    std::string path, error;
-    if (!loadToolSettings(options, settings, path, error)) {
-        std::fprintf(stderr, "lumetra: %s\n", error.c_str());
-        return false;
-    }
+    std::string path;
+    SaverSettings settings = loadToolSettings(options, path);
     applySettingsOptions(options, settings);
-    return true;
+    return settings;
 }
 
 std::uint32_t seedFor(const RunOptions& options)
@@ -41,9 +39,13 @@ std::uint32_t seedFor(const RunOptions& options)
 
 int renderCommand(const RunOptions& options, const std::string& outPath)
 {
-    SaverSettings settings;
-    if (!prepareSettings(options, settings))
+    // A place that cannot take the picture is refused before the run.
+    const OutputPlace place = findOutputPlace(outPath, StandardOutputName::Allowed);
+    if (!place.problem.empty()) {
+        std::fprintf(stderr, "lumetra: %s: cannot be written: %s\n", outPath.c_str(), place.problem.c_str());
         return 1;
+    }
+    const SaverSettings settings = prepareSettings(options);
     SoftwareSurface window(options.width, options.height);
     VirtualClockHost host(settings);
 
@@ -73,7 +75,7 @@ int renderCommand(const RunOptions& options, const std::string& outPath)
     if (!written)
         writeFailed = !writePng(window, outPath, error);
     if (writeFailed) {
-        std::fprintf(stderr, "lumetra: %s: %s\n", outPath.c_str(), error.c_str());
+        std::fprintf(stderr, "lumetra: %s: not written: %s\n", outPath.c_str(), error.c_str());
         return 1;
     }
     return 0;
@@ -81,9 +83,7 @@ int renderCommand(const RunOptions& options, const std::string& outPath)
 
 int traceCommand(const RunOptions& options)
 {
-    SaverSettings settings;
-    if (!prepareSettings(options, settings))
-        return 1;
+    const SaverSettings settings = prepareSettings(options);
     TraceSurface window(stdout);
     VirtualClockHost host(settings);
     // The run stops at the first write that fails, a completion delay's
@@ -117,12 +117,8 @@ int traceCommand(const RunOptions& options)
 
 int settingsCommand(const RunOptions& options)
 {
-    std::string path, error;
-    SaverSettings s;
-    if (!loadToolSettings(options, s, path, error)) {
-        std::fprintf(stderr, "lumetra: %s\n", error.c_str());
-        return 1;
-    }
+    std::string path;
+    const SaverSettings s = loadToolSettings(options, path);
     std::printf("settings-file %s\n", path.c_str());
     std::printf("images-per-sec %u\n", imagesPerSecFromStepInterval(s.stepInterval));
     std::printf("object-size %u\n", percentFromRadiusFactor(s.radiusFactor));

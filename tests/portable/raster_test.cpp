@@ -957,7 +957,8 @@ TEST(PngWriter, ReportsWhatItCannotWrite)
     std::string error;
     const SoftwareSurface surface(3, 3);
     EXPECT_FALSE(writePng(surface, "/nonexistent-dir-of-lumetra/out.png", error));
-    EXPECT_NE(error.find("/nonexistent-dir-of-lumetra/out.png"), std::string::npos) << error;
+    // The caller names the path; the reason names the missing folder.
+    EXPECT_NE(error.find("/nonexistent-dir-of-lumetra does not exist"), std::string::npos) << error;
 
     error.clear();
     EXPECT_FALSE(writePng(surface, std::filesystem::temp_directory_path().string(), error));

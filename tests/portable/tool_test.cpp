@@ -1,11 +1,18 @@
 // The lumetra tool as a user meets it: exit statuses, messages, and what a
 // render or a trace produces for a seed.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,7 +28,21 @@ namespace fs = std::filesystem;
 class ToolTest : public ToolFixture {
 protected:
     std::vector<std::string> lines(const std::string& text) { return linesOf(text); }
+
+    // Temporary files of a replacement left in the test's folder.
+    std::vector<std::string> temporaries()
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".tmp-") != std::string::npos)
+                names.push_back(name);
+        }
+        return names;
+    }
 };
+
+const std::string settingsSection = "[HKEY_CURRENT_USER\\software\\vorlint\\zelqa\\Settings]";
 } // namespace
 
 TEST_F(ToolTest, BadUsageIsRefusedWithStatusTwoAndNamesTheArgument)
@@ -219,6 +240,192 @@ TEST_F(ToolTest, TheUsersSettingsFileIsLoadedUnlessToldOtherwise)
     EXPECT_EQ(missing.status, 0);
     EXPECT_NE(missing.out.find("images-per-sec 50"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "absent.reg"));
+}
+
+// What --out names is replaced only by a whole picture: a thing that is not a
+// file is refused before the run, untouched, and a write that fails leaves
+// the old picture as it was and no temporary file beside it.
+TEST_F(ToolTest, APictureReplacesAFileWholeOrNotAtAll)
+{
+    const std::string oldPicture = "the old picture, kept whole";
+    struct Row {
+        const char* what;
+        std::function<void(const fs::path&)> make; // at dir / "target"
+        std::vector<std::string> reasons;          // in the one line on stderr, after the path
+        std::function<bool(const fs::path&)> unchanged;
+        std::string before = "";                   // shell words before the run
+        bool needsRoot = false;
+    };
+    auto oldBytes = [oldPicture](const fs::path& path) { return readFile(path) == oldPicture; };
+    const Row rows[] = {
+        {"a device, as /dev/full is",
+         [](const fs::path& path) { ASSERT_EQ(0, ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7))); },
+         {"cannot be written", "it is a device"}, [](const fs::path& path) { return fs::is_character_file(path); },
+         "", true},
+        {"a FIFO, which must not hang the run",
+         [](const fs::path& path) { ASSERT_EQ(0, ::mkfifo(path.c_str(), 0644)); },
+         {"cannot be written", "FIFO"}, [](const fs::path& path) { return fs::is_fifo(path); }},
+        {"a folder",
+         [](const fs::path& path) { fs::create_directory(path); },
+         {"cannot be written", "it is a folder"}, [](const fs::path& path) { return fs::is_directory(path); }},
+        {"a link to nothing",
+         [](const fs::path& path) { fs::create_symlink("nowhere.png", path); },
+         {"cannot be written", "symbolic link to nowhere.png, which does not exist"},
+         [](const fs::path& path) { return fs::is_symlink(path) && !fs::exists(path.parent_path() / "nowhere.png"); }},
+        {"a write-protected picture",
+         [oldPicture](const fs::path& path) {
+             std::ofstream(path) << oldPicture;
+             fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         {"cannot be written", "read-only (mode 0444)"}, oldBytes},
+        {"an old picture on a disk that fills up",
+         [oldPicture](const fs::path& path) { std::ofstream(path) << oldPicture; }, {"not written", "File too large"},
+         oldBytes, "ulimit -f 8 &&"},
+        {"a link to an old picture on a disk that fills up",
+         [oldPicture](const fs::path& path) {
+             std::ofstream(path.parent_path() / "real.png") << oldPicture;
+             fs::create_symlink("real.png", path);
+         },
+         {"not written", "File too large"},
+         [oldBytes](const fs::path& path) { return fs::is_symlink(path) && oldBytes(path.parent_path() / "real.png"); },
+         "ulimit -f 8 &&"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.needsRoot && ::geteuid() != 0)
+            continue; // only root makes device nodes
+        const fs::path target = dir / "target";
+        std::error_code ignored;
+        fs::remove_all(target, ignored);
+        fs::remove(dir / "real.png", ignored);
+        row.make(target);
+        const ToolResult result = runWith("XDG_CONFIG_HOME=" + (dir / "config").string(),
+                                          {"render", "--defaults", "--seed", "3", "--out", "target"}, row.before);
+        EXPECT_EQ(1, result.status);
+        EXPECT_EQ(1u, lines(result.err).size()) << result.err;
+        EXPECT_EQ(0u, result.err.rfind("lumetra: target: ", 0)) << result.err;
+        for (const std::string& reason : row.reasons)
+            EXPECT_NE(std::string::npos, result.err.find(reason)) << result.err;
+        EXPECT_TRUE(row.unchanged(target));
+        EXPECT_EQ(std::vector<std::string>{}, temporaries());
+        fs::permissions(target, fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow, ignored);
+    }
+
+    // And with room on the disk, the picture replaces the old one; "-" is standard output.
+    std::ofstream(dir / "target.png") << oldPicture;
+    ASSERT_EQ(0, run({"render", "--defaults", "--seed", "3", "--out", "target.png"}).status);
+    const std::string picture = readFile(dir / "target.png");
+    EXPECT_EQ(0u, picture.rfind("\x89PNG\r\n\x1a\n", 0));
+    const ToolResult piped = run({"render", "--defaults", "--seed", "3", "--out", "-"});
+    EXPECT_EQ(0, piped.status) << piped.err;
+    EXPECT_EQ(picture, piped.out);
+}
+
+// SIGTERM or SIGINT while the picture is being written ends the run as the
+// signal does, and leaves the old picture whole and no temporary file.
+TEST_F(ToolTest, ASignalDuringTheWriteLeavesTheOldPicture)
+{
+    const std::string oldPicture = "the old picture, kept whole";
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        std::ofstream(dir / "big.png") << oldPicture;
+        // A picture large enough to take a while to write; the signal goes
+        // as soon as its temporary file is there.
+        const pid_t tool = start({"render", "--defaults", "--seed", "3", "--ticks", "0", "--size", "6000x6000",
+                                  "--out", "big.png"});
+        bool seen = false;
+        for (int wait = 0; wait < 60000 && !seen; ++wait) {
+            seen = !temporaries().empty();
+            if (!seen)
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        ASSERT_TRUE(seen) << "the picture was never being written";
+        ::kill(tool, signal);
+        const ToolResult result = finish(tool);
+        EXPECT_EQ(128 + signal, result.status) << result.err;
+        EXPECT_EQ(oldPicture, readFile(dir / "big.png"));
+        EXPECT_EQ(std::vector<std::string>{}, temporaries());
+    }
+}
+
+// A settings file that cannot be used: every command that loads says once,
+// with the path and the reason, that it was not used, and goes on with the
+// defaults.
+TEST_F(ToolTest, AnUnusableSettingsFileIsNamedOnceAndTheDefaultsApply)
+{
+    const fs::path file = dir / "config" / "lumetra" / "settings.reg";
+    struct Row {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"a folder", [](const fs::path& path) { fs::create_directories(path); }, "it is a folder"},
+        {"a FIFO", [](const fs::path& path) { ASSERT_EQ(0, ::mkfifo(path.c_str(), 0644)); }, "FIFO"},
+        {"a link to nothing", [](const fs::path& path) { fs::create_symlink("gone.reg", path); },
+         "symbolic link to gone.reg, which does not exist"},
+        {"a loop of links",
+         [](const fs::path& path) {
+             fs::create_symlink("settings.reg", path.parent_path() / "other.reg");
+             fs::create_symlink("other.reg", path);
+         },
+         "loop of symbolic links"},
+        {"a file past the size limit",
+         [](const fs::path& path) {
+             std::ofstream(path) << "REGEDIT4\r\n\r\n" << settingsSection << "\r\n\"EndDelay\"=dword:00000005\r\n";
+             fs::resize_file(path, (16u << 20) + 1);
+         },
+         "more than the 16 MiB"},
+        {"UTF-16 big-endian",
+         [](const fs::path& path) {
+             std::string bytes = "\xFE\xFF";
+             for (char c : "REGEDIT4\r\n\r\n" + settingsSection + "\r\n\"EndDelay\"=dword:00000005\r\n") {
+                 bytes.push_back('\0');
+                 bytes.push_back(c);
+             }
+             std::ofstream(path, std::ios::binary) << bytes;
+         },
+         "UTF-16 big-endian"},
+    };
+    const std::vector<std::vector<std::string>> commands = {
+        {"settings"},
+        {"trace", "--ticks", "0", "--seed", "1"},
+        {"render", "--ticks", "1", "--seed", "1", "--out", "x.png"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::error_code ignored;
+        fs::remove_all(file.parent_path(), ignored);
+        fs::create_directories(file.parent_path());
+        row.make(file);
+        for (const auto& command : commands) {
+            SCOPED_TRACE(command[0]);
+            const ToolResult result = run(command);
+            EXPECT_EQ(0, result.status) << result.err;
+            const std::vector<std::string> said = lines(result.err);
+            ASSERT_EQ(1u, said.size()) << result.err;
+            EXPECT_EQ(0u, said[0].rfind("lumetra: " + file.string() + ": not used: ", 0)) << said[0];
+            EXPECT_NE(std::string::npos, said[0].find(row.reason)) << said[0];
+            EXPECT_NE(std::string::npos, said[0].find("the defaults apply")) << said[0];
+        }
+        EXPECT_NE(std::string::npos, run({"settings"}).out.find("end-delay 1")); // the default
+    }
+}
+
+// A HOME that is not an absolute path names no settings file, as a relative
+// XDG_CONFIG_HOME does not: the defaults, one line that says so, and nothing
+// made below the current folder.
+TEST_F(ToolTest, ARelativeHomeGivesNoSettingsFile)
+{
+    for (const char* environment : {"HOME=home", "HOME=./home XDG_CONFIG_HOME=config"}) {
+        SCOPED_TRACE(environment);
+        const ToolResult result = runWith(environment, {"settings"});
+        EXPECT_EQ(0, result.status) << result.err;
+        EXPECT_EQ("settings-file (none)", lines(result.out).at(0));
+        EXPECT_NE(std::string::npos, result.err.find("HOME is not an absolute path")) << result.err;
+        EXPECT_EQ(1u, lines(result.err).size()) << result.err;
+        EXPECT_FALSE(fs::exists(dir / "home"));
+    }
 }
 
 } // namespace lumetra
