@@ -178,7 +178,7 @@ void printWarning(const char* prefix, const MemoryControls::Warning& warning)
 
 void addConfigOptions(CLI::App& command, ConfigOptions& options)
 {
-    command.add_option("--settings", options.settingsFile, "Settings file to edit instead of the user's own")
+    addTextOption(command, "--settings", options.settingsFile, "Settings file to edit instead of the user's own")
         ->type_name("FILE");
     std::optional<std::string>* const texts[3] = {&options.imagesPerSec, &options.objectSize, &options.endDelay};
     for (int i = 0; i < 3; ++i) {
@@ -222,7 +222,11 @@ int configCommand(const ConfigOptions& options)
         return usageError;
     }
 
-    std::string path = options.settingsFile;
+    if (options.settingsFile && options.settingsFile->empty()) {
+        std::fprintf(stderr, "lumetra: --settings: the file name is empty\n");
+        return usageError;
+    }
+    std::string path = options.settingsFile.value_or("");
     if (path.empty()) {
         const SettingsPathLookup lookup = lookUpSettingsPath();
         if (lookup.path.empty()) {

@@ -60,8 +60,8 @@ bool finishLiveRun(const RunOptions& options, const LiveOptions& live, LiveRun& 
         error = "--window-id " + live.windowIdText + ": expected a window id, decimal or hexadecimal after 0x";
         return false;
     }
-    if (!options.sizeText.empty() && run.mode != LiveMode::Window) {
-        error = "--size " + options.sizeText + ": only a window of lumetra's own (--window) takes a size";
+    if (options.sizeText && run.mode != LiveMode::Window) {
+        error = "--size " + *options.sizeText + ": only a window of lumetra's own (--window) takes a size";
         return false;
     }
     run.width = options.width;

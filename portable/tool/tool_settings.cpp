@@ -14,8 +14,8 @@ SaverSettings loadToolSettings(const RunOptions& options, std::string& path)
         path = "(none: --defaults)";
         return SaverSettings{};
     }
-    if (!options.settingsFile.empty()) {
-        path = options.settingsFile;
+    if (options.settingsFile) {
+        path = *options.settingsFile;
     } else {
         SettingsPathLookup lookup = lookUpSettingsPath();
         if (lookup.path.empty()) {

@@ -77,6 +77,20 @@ TEST_F(ToolTest, BadUsageIsRefusedWithStatusTwoAndNamesTheArgument)
         {{"trace", "--set", "Speed=3"}, "--set Speed=3"},
         {{"trace", "--set", "ImagesPerSec=many"}, "--set ImagesPerSec=many"},
         {{"trace", "--set", "ImagesPerSec=4294967296"}, "--set ImagesPerSec=4294967296"},
+        // An empty value is a bad value, not the option left out.
+        {{"trace", "--seed", ""}, "--seed '': expected a number"},
+        {{"trace", "--size", ""}, "--size '': expected WIDTHxHEIGHT"},
+        {{"trace", "--images-per-sec", ""}, "--images-per-sec '': not a whole number"},
+        {{"trace", "--shapes", ""}, "--shapes: the list is empty"},
+        {{"trace", "--settings", ""}, "--settings: the file name is empty"},
+        {{"config", "--settings", ""}, "--settings: the file name is empty"},
+        {{"trace", "--defaults", "--settings", "s.reg"}, "--settings excludes --defaults"},
+        // A value too large for any number is beyond the bound, and says the bound.
+        {{"trace", "--size", "99999999999999999999x1"}, "each side must be 1 to 16384 pixels"},
+        {{"trace", "--cycles", "99999999999999"}, "from 1 to 1099511627776"},
+        {{"trace", "--ticks", "999999999999999"}, "from 0 to 281474976710656"},
+        // Only the live saver takes long options with one dash.
+        {{"render", "-out", "x.png"}, "-out: not an option; the long options take two dashes (--out)"},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -467,6 +481,31 @@ TEST(TraceOutput, StopsAtTheFirstFailedWrite)
         EXPECT_EQ(said, c.message);
     }
     std::filesystem::remove(err);
+}
+
+} // namespace lumetra
+
+namespace lumetra {
+
+// A window larger than the memory the process may have is a message and
+// status 1, not an abort; the picture already there stays as it was.
+TEST_F(ToolTest, ARenderBeyondTheMemoryLimitSaysSoAndKeepsTheOldPicture)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
+#else
+    {
+        std::ofstream old(dir / "figure.png");
+        old << "the old picture";
+    }
+    const std::string command = "cd '" + dir.string() + "' && bash -c \"ulimit -v 200000; exec '" LUMETRA_TOOL
+                                "' render --defaults --size 8192x8192 --out figure.png\" 2>err";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_NE(readFile(dir / "err").find("not enough memory for the run"), std::string::npos) << readFile(dir / "err");
+    EXPECT_EQ(readFile(dir / "figure.png"), "the old picture");
+#endif
 }
 
 } // namespace lumetra
