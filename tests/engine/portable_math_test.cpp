@@ -25,6 +25,28 @@ double ulpsFrom(double result, long double exact)
 // A correctly rounded result is within half an ulp; the reference's own error
 // (2^-63 relative, an eleventh bit below the double's last) is allowed for.
 constexpr double correctlyRounded = 0.5 + 0x1p-9;
+
+// The references of the sine and the cosine from [0, pi/4] alone: above it,
+// the other function of pi/2 - x. The x87's fsin and fcos, which the Windows
+// build's long double functions are, carry a pi of 66 bits and lose thousands
+// of ulps near pi/2; below pi/4 they and glibc's need no reduction at all.
+long double halfPiLess(double x)
+{
+    constexpr long double halfPiHi = 0xc.90fdaa22168c235p-3L;  // pi/2 to 64 bits
+    constexpr long double halfPiLo = -0xe.ce675d1fc8f8cbbp-69L; // and the next 64
+    return (halfPiHi - x) + halfPiLo;
+}
+constexpr double quarterPi = 0.78539816339744830962;
+
+long double referenceSin(double x)
+{
+    return x <= quarterPi ? std::sin(static_cast<long double>(x)) : std::cos(halfPiLess(x));
+}
+
+long double referenceCos(double x)
+{
+    return x <= quarterPi ? std::cos(static_cast<long double>(x)) : std::sin(halfPiLess(x));
+}
 } // namespace
 
 TEST(PortableMath, SineAndCosineRoundCorrectlyAtEveryDegreeAndBetween)
@@ -32,8 +54,8 @@ TEST(PortableMath, SineAndCosineRoundCorrectlyAtEveryDegreeAndBetween)
     for (int step = 0; step <= 90 * 64; ++step) {
         const double x = step * (degreeFactor / 64);
         SCOPED_TRACE(x);
-        EXPECT_LE(ulpsFrom(portableSin(x), std::sin(static_cast<long double>(x))), correctlyRounded);
-        EXPECT_LE(ulpsFrom(portableCos(x), std::cos(static_cast<long double>(x))), correctlyRounded);
+        EXPECT_LE(ulpsFrom(portableSin(x), referenceSin(x)), correctlyRounded);
+        EXPECT_LE(ulpsFrom(portableCos(x), referenceCos(x)), correctlyRounded);
     }
     // The table's edges: an exact zero and one, and the short degree's small
     // cosine at ninety, where the series cancels the most.
@@ -41,8 +63,7 @@ TEST(PortableMath, SineAndCosineRoundCorrectlyAtEveryDegreeAndBetween)
     EXPECT_FALSE(std::signbit(portableSin(0.0)));
     EXPECT_EQ(portableCos(0.0), 1.0);
     EXPECT_EQ(portableSin(90 * degreeFactor), 1.0);
-    EXPECT_LE(ulpsFrom(portableCos(90 * degreeFactor), std::cos(static_cast<long double>(90 * degreeFactor))),
-              correctlyRounded);
+    EXPECT_LE(ulpsFrom(portableCos(90 * degreeFactor), referenceCos(90 * degreeFactor)), correctlyRounded);
 }
 
 TEST(PortableMath, TheCubeRoundsCorrectly)
