@@ -5,9 +5,11 @@
 namespace lumetra {
 namespace {
 // What one more rectangle costs the page, counted in pixels: each is its own
-// putImageData call. The written tiles are worth it when they cover much less
-// than their bounding rectangle (a large circle's outline, a star's corners).
-constexpr long rectangleCost = 2048;
+// putImageData call. A tile's worth, as measured in Chromium
+// (tests/web/measure.py): a tick of large stars puts its changes in about
+// 0.75 ms at 256, 0.85 ms at 2048 and 2.2 ms as one bounding rectangle, and
+// large circles gain as much.
+constexpr long rectangleCost = 256;
 } // namespace
 
 CanvasFigure::CanvasFigure(const SaverSettings& settings, std::uint32_t seed, int width, int height, double nowMs)
