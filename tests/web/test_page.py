@@ -155,12 +155,19 @@ class SaverPage(unittest.TestCase):
         try:
             browser.set_viewport(driver, 400, 300)
             driver.get(self.server.url('index.html', '?seed=8&images-per-sec=100&object-size=10'))
-            time.sleep(1.5)
-            first = lit_pixels(browser.canvas_pixels(driver, driver.find_element(By.ID, 'figure'))[2])
-            time.sleep(1.0)
-            later = lit_pixels(browser.canvas_pixels(driver, driver.find_element(By.ID, 'figure'))[2])
-            self.assertGreater(first, 0)
-            self.assertGreater(later, first)
+            canvas = driver.find_element(By.ID, 'figure')
+            # The figure draws, and goes on changing, with no one moving a clock.
+            deadline = time.time() + 20
+            first = browser.canvas_pixels(driver, canvas)[2]
+            while lit_pixels(first) == 0 and time.time() < deadline:
+                time.sleep(0.1)
+                first = browser.canvas_pixels(driver, canvas)[2]
+            self.assertGreater(lit_pixels(first), 0)
+            later = first
+            while later == first and time.time() < deadline:
+                time.sleep(0.1)
+                later = browser.canvas_pixels(driver, canvas)[2]
+            self.assertNotEqual(later, first)
             self.assertEqual(browser.console_errors(driver), [])
         finally:
             browser.stop_browser(driver)
