@@ -21,6 +21,7 @@ export class SaverPage {
         this.canvas = document.getElementById('figure');
         this.notice = document.getElementById('notice');
         this.linkField = document.getElementById('link');
+        this.linkSeed = null;
         this.settings = null;
         this.figure = null;
         this.runner = null;
