@@ -331,7 +331,8 @@ class SettingsPanelIsTheDialog(unittest.TestCase):
         self.load('?object-size=900&shapes=hexagon&end-delay=2')
         notice = self.driver.find_element(By.ID, 'notice').text
         self.assertIn('object-size=900: Entry must be between 0 and 500 %', notice)
-        self.assertIn('shapes=hexagon: expected a list of', notice)
+        self.assertIn("shapes=hexagon: unknown name 'hexagon' (one of: circle square triangle star4 diamond pyramid "
+                      'star6 star8 all)', notice)
         self.open_panel()
         self.assertEqual(self.control(1003).get_attribute('value'), '12')
         self.assertEqual(self.control(1043).get_attribute('value'), '2')

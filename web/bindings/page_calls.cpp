@@ -4,6 +4,7 @@
 // points are global, as the module's exports must be.
 #include <cstdint>
 #include <emscripten.h>
+#include <string>
 
 #include "settings/dialog/configuration_dialog.h"
 #include "settings/record/saver_settings.h"
@@ -16,54 +17,72 @@
 using lumetra::CanvasFigure;
 using lumetra::LinkSetting;
 using lumetra::PanelDialog;
-using lumetra::SaverSettings;
+
+// The settings as the script holds them, with the text of the last call that
+// answers in words, which the script reads before its next call.
+struct ScriptSettings {
+    lumetra::SaverSettings settings;
+    std::string said;
+};
 
 extern "C" {
 
-// ---- settings: the initial values, a load of the stored key, a link's values over them ----
+// ---- settings: the initial values, a load of the stored key, a link's over them ----
 
-EMSCRIPTEN_KEEPALIVE SaverSettings* lumetraSettingsCreate() { return new SaverSettings{}; }
+EMSCRIPTEN_KEEPALIVE ScriptSettings* lumetraSettingsCreate() { return new ScriptSettings{}; }
 
-EMSCRIPTEN_KEEPALIVE void lumetraSettingsDestroy(SaverSettings* settings) { delete settings; }
+EMSCRIPTEN_KEEPALIVE void lumetraSettingsDestroy(ScriptSettings* settings) { delete settings; }
 
 // The settings as a saver started now would load them from localStorage.
-EMSCRIPTEN_KEEPALIVE void lumetraSettingsLoad(SaverSettings* settings)
+EMSCRIPTEN_KEEPALIVE void lumetraSettingsLoad(ScriptSettings* settings)
 {
     lumetra::StorageKey key;
-    *settings = lumetra::loadSettings(key);
+    settings->settings = lumetra::loadSettings(key);
 }
 
-EMSCRIPTEN_KEEPALIVE int lumetraSettingsApply(SaverSettings* settings, int setting, double value)
+// The name of link setting number setting (LinkSetting's order); empty past the last.
+EMSCRIPTEN_KEEPALIVE const char* lumetraLinkSettingName(int setting)
 {
-    if (setting < 0 || setting >= lumetra::linkSettingCount || !(value >= -2147483648.0 && value <= 4294967295.0))
-        return 0;
-    return lumetra::applyLinkSetting(*settings, static_cast<LinkSetting>(setting), static_cast<std::int64_t>(value))
-               ? 1
-               : 0;
+    if (setting < 0 || setting >= lumetra::linkSettingCount)
+        return "";
+    return lumetra::linkSettingName(static_cast<LinkSetting>(setting));
 }
 
-EMSCRIPTEN_KEEPALIVE double lumetraSettingsValue(const SaverSettings* settings, int setting)
+// A link's text for a setting put into the field: 1, or 0 with the reason in
+// lumetraSettingsSaid.
+EMSCRIPTEN_KEEPALIVE int lumetraSettingsApplyText(ScriptSettings* settings, int setting, const char* text)
 {
     if (setting < 0 || setting >= lumetra::linkSettingCount)
         return 0;
-    return static_cast<double>(lumetra::linkSettingOf(*settings, static_cast<LinkSetting>(setting)));
+    return lumetra::applyLinkText(settings->settings, static_cast<LinkSetting>(setting), text, settings->said) ? 1
+                                                                                                              : 0;
 }
 
-// The warning of the number box behind a link setting; empty for the others.
-EMSCRIPTEN_KEEPALIVE const char* lumetraSettingWarning(int setting)
+// The field as a link writes it, empty when a link cannot carry it; valid
+// until the next call on these settings.
+EMSCRIPTEN_KEEPALIVE const char* lumetraSettingsLinkText(ScriptSettings* settings, int setting)
 {
-    const int boxes[3] = {lumetra::ControlImagesPerSec, lumetra::ControlObjectSize, lumetra::ControlEndDelay};
-    if (setting < 0 || setting >= 3)
-        return "";
-    return lumetra::numberBoxFor(boxes[setting])->warning;
+    settings->said.clear();
+    if (setting >= 0 && setting < lumetra::linkSettingCount)
+        settings->said = lumetra::linkTextOf(settings->settings, static_cast<LinkSetting>(setting));
+    return settings->said.c_str();
 }
+
+// A link's seed, or -1 with the reason in lumetraSettingsSaid.
+EMSCRIPTEN_KEEPALIVE double lumetraSettingsReadSeed(ScriptSettings* settings, const char* text)
+{
+    std::uint32_t seed = 0;
+    return lumetra::readLinkSeed(text, seed, settings->said) ? static_cast<double>(seed) : -1.0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* lumetraSettingsSaid(const ScriptSettings* settings) { return settings->said.c_str(); }
 
 // ---- figures: one saver window on one canvas ----
 
-EMSCRIPTEN_KEEPALIVE CanvasFigure* lumetraFigureCreate(const SaverSettings* settings, std::uint32_t seed, int width,
+EMSCRIPTEN_KEEPALIVE CanvasFigure* lumetraFigureCreate(const ScriptSettings* settings, std::uint32_t seed, int width,
                                                        int height, double nowMs)
 {
-    return new CanvasFigure(*settings, seed, width, height, nowMs);
+    return new CanvasFigure(settings->settings, seed, width, height, nowMs);
 }
 
 EMSCRIPTEN_KEEPALIVE void lumetraFigureDestroy(CanvasFigure* figure) { delete figure; }
@@ -102,9 +121,9 @@ EMSCRIPTEN_KEEPALIVE const int* lumetraFigureChangeList(const CanvasFigure* figu
 
 // ---- the settings panel ----
 
-EMSCRIPTEN_KEEPALIVE PanelDialog* lumetraDialogCreate(int formHandle, const SaverSettings* inForce)
+EMSCRIPTEN_KEEPALIVE PanelDialog* lumetraDialogCreate(int formHandle, const ScriptSettings* inForce)
 {
-    return new PanelDialog(formHandle, *inForce);
+    return new PanelDialog(formHandle, inForce->settings);
 }
 
 EMSCRIPTEN_KEEPALIVE void lumetraDialogDestroy(PanelDialog* panel) { delete panel; }

@@ -1,4 +1,4 @@
-import { PageSettings, linkHasSettings, linkSeed, queryWithoutSettings } from './link_settings.js';
+import { PageSettings, linkHasSettings, queryWithoutSettings } from './link_settings.js';
 import { Figure } from './figure.js';
 import { FigureRunner } from './figure_runner.js';
 import { followDeviceSize } from './device_size.js';
@@ -33,8 +33,8 @@ export class SaverPage {
 
     start() {
         const problems = [];
-        this.linkSeed = linkSeed(location.search, problems);
         this.settings = this.settingsInForce(problems);
+        this.linkSeed = this.settings.readSeed(location.search, problems);
         if (problems.length)
             this.say(`Not taken from the link: ${problems.join('; ')}.`);
 
@@ -81,8 +81,10 @@ export class SaverPage {
     // OK saved the panel's settings: the link's settings have become the
     // stored ones and leave the address, and a new saver starts on them.
     settingsSaved() {
-        if (linkHasSettings(location.search))
-            history.replaceState(null, '', `${location.pathname}${queryWithoutSettings(location.search)}${location.hash}`);
+        if (linkHasSettings(this.lumetra, location.search)) {
+            const query = queryWithoutSettings(this.lumetra, location.search);
+            history.replaceState(null, '', `${location.pathname}${query}${location.hash}`);
+        }
         this.settings.destroy();
         this.settings = this.settingsInForce([]);
         this.runner?.stop();

@@ -1,95 +1,157 @@
 #include "web/settings/link_settings.h"
 
+#include <charconv>
+
 #include "settings/dialog/configuration_dialog.h"
-#include "settings/record/choice_bits.h"
+#include "settings/record/choice_names.h"
 
 namespace lumetra {
 namespace {
-// In range for the number box with this id, as the dialog checks a box.
-bool fitsBox(int id, std::int64_t value)
+const char* const names[linkSettingCount] = {
+    "images-per-sec", "object-size", "end-delay", "connect-dots", "colour", "shapes", "rotations", "zoom",
+};
+
+// As the tool reads its numbers: decimal digits, or hexadecimal after 0x.
+template <typename Number>
+bool readNumber(const std::string& text, Number& value)
 {
-    const NumberBox* box = numberBoxFor(id);
-    return value >= static_cast<std::int64_t>(box->lowest) && value <= static_cast<std::int64_t>(box->highest);
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        first += 2;
+        base = 16;
+    }
+    if (first == last)
+        return false;
+    const auto result = std::from_chars(first, last, value, base);
+    return result.ec == std::errc() && result.ptr == last;
 }
 
-bool isSetOf(std::int64_t value, std::uint32_t all, bool emptyAllowed)
+const NumberBox& boxOf(LinkSetting setting)
 {
-    return value >= 0 && (value & ~static_cast<std::int64_t>(all)) == 0 && (emptyAllowed || value != 0);
+    const int ids[3] = {ControlImagesPerSec, ControlObjectSize, ControlEndDelay};
+    return *numberBoxFor(ids[static_cast<int>(setting)]);
+}
+
+const ChoiceGroup& groupOf(LinkSetting setting)
+{
+    return setting == LinkSetting::Shapes ? shapeChoices : setting == LinkSetting::Rotations ? rotationChoices
+                                                                                             : zoomChoices;
+}
+
+bool inBox(const NumberBox& box, long long value)
+{
+    return value >= static_cast<long long>(box.lowest) && value <= static_cast<long long>(box.highest);
 }
 } // namespace
 
-bool applyLinkSetting(SaverSettings& settings, LinkSetting setting, std::int64_t value)
+const char* linkSettingName(LinkSetting setting) { return names[static_cast<int>(setting)]; }
+
+bool applyLinkText(SaverSettings& settings, LinkSetting setting, const std::string& text, std::string& problem)
 {
+    const std::string said = std::string(linkSettingName(setting)) + "=" + text + ": ";
     switch (setting) {
     case LinkSetting::ImagesPerSec:
-        if (!fitsBox(ControlImagesPerSec, value))
-            return false;
-        settings.stepInterval = stepIntervalFromImagesPerSec(static_cast<std::uint32_t>(value));
-        return true;
     case LinkSetting::ObjectSize:
-        if (!fitsBox(ControlObjectSize, value))
+    case LinkSetting::EndDelay: {
+        const NumberBox& box = boxOf(setting);
+        long long value = 0;
+        if (!readNumber(text, value)) {
+            problem = said + "not a whole number";
             return false;
-        settings.radiusFactor = radiusFactorFromPercent(static_cast<std::uint32_t>(value));
-        return true;
-    case LinkSetting::EndDelay:
-        if (!fitsBox(ControlEndDelay, value))
+        }
+        if (!inBox(box, value)) {
+            problem = said + box.warning;
             return false;
-        settings.endDelay = static_cast<std::int32_t>(value);
+        }
+        const auto number = static_cast<std::uint32_t>(value);
+        if (setting == LinkSetting::ImagesPerSec)
+            settings.stepInterval = stepIntervalFromImagesPerSec(number);
+        else if (setting == LinkSetting::ObjectSize)
+            settings.radiusFactor = radiusFactorFromPercent(number);
+        else
+            settings.endDelay = static_cast<std::int32_t>(number);
         return true;
+    }
     case LinkSetting::ConnectDots:
-        if (value != 0 && value != 1)
+        if (text != "on" && text != "off") {
+            problem = said + "expected on or off";
             return false;
-        settings.joinTheDots = static_cast<std::int32_t>(value);
+        }
+        settings.joinTheDots = text == "on" ? 1 : 0;
         return true;
     case LinkSetting::Colour:
-        for (const DialogBox& box : colourBoxes) {
-            if (value == static_cast<std::int64_t>(box.value)) {
-                settings.colourOption = static_cast<std::int32_t>(value);
-                return true;
-            }
+        if (!colourFromName(text, settings.colourOption)) {
+            problem = said + "expected high, medium or low";
+            return false;
         }
-        return false;
+        return true;
     case LinkSetting::Shapes:
-        if (!isSetOf(value, ShapeAll, false))
-            return false;
-        settings.objectShape = static_cast<std::uint32_t>(value);
-        return true;
     case LinkSetting::Rotations:
-        if (!isSetOf(value, RotateAll, false))
+    case LinkSetting::Zoom: {
+        const ChoiceGroup& group = groupOf(setting);
+        std::uint32_t bits = 0;
+        std::string badName;
+        if (!readChoiceList(group, text, bits, badName)) {
+            problem = said + (text.empty() ? "the list is empty" : "unknown name '" + badName + "'") +
+                      " (one of: " + choiceListWords(group) + ")";
             return false;
-        settings.objectRotation = static_cast<std::uint32_t>(value);
+        }
+        if (setting == LinkSetting::Shapes)
+            settings.objectShape = bits;
+        else if (setting == LinkSetting::Rotations)
+            settings.objectRotation = bits;
+        else
+            settings.zoomOption = bits;
         return true;
-    case LinkSetting::Zoom:
-        if (!isSetOf(value, ZoomAll, true))
-            return false;
-        settings.zoomOption = static_cast<std::uint32_t>(value);
-        return true;
+    }
     }
     return false;
 }
 
-std::int64_t linkSettingOf(const SaverSettings& settings, LinkSetting setting)
+std::string linkTextOf(const SaverSettings& settings, LinkSetting setting)
 {
     switch (setting) {
     case LinkSetting::ImagesPerSec:
-        return imagesPerSecFromStepInterval(settings.stepInterval);
     case LinkSetting::ObjectSize:
-        return percentFromRadiusFactor(settings.radiusFactor);
-    case LinkSetting::EndDelay:
-        return settings.endDelay;
+    case LinkSetting::EndDelay: {
+        const long long value = setting == LinkSetting::ImagesPerSec ? imagesPerSecFromStepInterval(settings.stepInterval)
+                                : setting == LinkSetting::ObjectSize ? percentFromRadiusFactor(settings.radiusFactor)
+                                                                     : settings.endDelay;
+        return inBox(boxOf(setting), value) ? std::to_string(value) : std::string();
+    }
     case LinkSetting::ConnectDots:
         // The engine draws trails for 1 alone.
-        return settings.joinTheDots == 1 ? 1 : 0;
+        return settings.joinTheDots == 1 ? "on" : "off";
     case LinkSetting::Colour:
-        return settings.colourOption;
+        for (const ColourChoice& choice : colourChoices) {
+            if (settings.colourOption == choice.floor)
+                return choice.name;
+        }
+        return std::string(); // a stored floor that no button gives
     case LinkSetting::Shapes:
-        return settings.objectShape;
     case LinkSetting::Rotations:
-        return settings.objectRotation;
-    case LinkSetting::Zoom:
-        return settings.zoomOption;
+    case LinkSetting::Zoom: {
+        const ChoiceGroup& group = groupOf(setting);
+        const std::uint32_t bits = setting == LinkSetting::Shapes      ? settings.objectShape
+                                   : setting == LinkSetting::Rotations ? settings.objectRotation
+                                                                       : settings.zoomOption;
+        if ((bits & ~group.all) != 0 || (bits == 0 && !group.noneIsEmpty))
+            return std::string();
+        return choiceNamesOf(group, bits);
     }
-    return 0;
+    }
+    return std::string();
+}
+
+bool readLinkSeed(const std::string& text, std::uint32_t& seed, std::string& problem)
+{
+    if (!readNumber(text, seed)) {
+        problem = "seed=" + text + ": expected a number from 0 to 4294967295";
+        return false;
+    }
+    return true;
 }
 
 } // namespace lumetra
