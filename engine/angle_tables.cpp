@@ -1,6 +1,6 @@
 #include "engine/angle_tables.h"
 
-#include <cmath>
+#include "engine/portable_math.h"
 
 namespace lumetra {
 namespace {
@@ -13,8 +13,8 @@ AngleTables buildAngleTables()
     // COS[90] its small negative value.
     for (int i = 0; i <= 90; ++i) {
         double x = i * degreeFactor;
-        double s = std::sin(x);
-        double c = std::cos(x);
+        double s = portableSin(x);
+        double c = portableCos(x);
         tables.SIN[180 - i] = s;
         tables.SIN[i] = s;
         tables.SIN[360 - i] = -s;
