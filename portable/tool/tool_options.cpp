@@ -1,11 +1,11 @@
 #include "portable/tool/tool_options.h"
 
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <cstring>
 
 #include "portable/raster/framebuffer.h"
 #include "settings/dialog/configuration_dialog.h"
+#include "settings/record/number_text.h"
 
 namespace lumetra {
 
@@ -22,21 +22,6 @@ constexpr std::uint64_t maxPixels = std::uint64_t{1} << 26;
 constexpr std::uint64_t mostCycles = std::uint64_t{1} << 40;
 constexpr std::uint64_t mostTicks = std::uint64_t{1} << 48;
 
-template <typename Number>
-bool parseNumber(const std::string& text, Number& value)
-{
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        first += 2;
-        base = 16;
-    }
-    if (first == last)
-        return false;
-    auto result = std::from_chars(first, last, value, base);
-    return result.ec == std::errc() && result.ptr == last;
-}
 
 // An option and its value as a message names them; an empty value shows as ''.
 std::string said(const std::string& option, const std::string& text)
@@ -49,7 +34,7 @@ bool parseBoxNumber(const NumberOption& number, const std::string& text, long lo
 {
     const NumberBox& box = *numberBoxFor(number.controlId);
     const std::string what = said(number.option, text) + ": ";
-    if (!parseNumber(text, value)) {
+    if (!readNumberText(text, value)) {
         error = what + "not a whole number";
         return false;
     }
@@ -77,9 +62,9 @@ bool parseSize(const std::string& text, int& width, int& height, std::string& er
     }
     // A side of more digits than any number here holds is too large, not malformed.
     unsigned w = 0, h = 0;
-    if (!parseNumber(widthText, w))
+    if (!readNumberText(widthText, w))
         w = ~0u;
-    if (!parseNumber(heightText, h))
+    if (!readNumberText(heightText, h))
         h = ~0u;
     // The window of every run is a framebuffer in memory, so its sides are those
     // that the software surface holds.
@@ -108,9 +93,9 @@ bool parseStoredNumber(const std::string& text, std::pair<StoredValue, std::uint
     const std::string number = text.substr(equals + 1);
     std::uint32_t unsignedNumber = 0;
     std::int32_t signedNumber = 0;
-    if (parseNumber(number, unsignedNumber)) {
+    if (readNumberText(number, unsignedNumber)) {
         entry = {value, unsignedNumber};
-    } else if (parseNumber(number, signedNumber)) {
+    } else if (readNumberText(number, signedNumber)) {
         entry = {value, static_cast<std::uint32_t>(signedNumber)}; // as the registry holds it
     } else {
         error = "--set " + text + ": the value must be a 32-bit number (decimal, or hexadecimal after 0x)";
@@ -176,7 +161,7 @@ bool finishRunOptions(RunOptions& options, std::string& error)
         return false;
     if (options.seedText) {
         std::uint32_t seed = 0;
-        if (!parseNumber(*options.seedText, seed)) {
+        if (!readNumberText(*options.seedText, seed)) {
             error = said("--seed", *options.seedText) + ": expected a number from 0 to 4294967295";
             return false;
         }
@@ -184,7 +169,7 @@ bool finishRunOptions(RunOptions& options, std::string& error)
     }
     if (options.cyclesText) {
         std::uint64_t cycles = 0;
-        if (!parseNumber(*options.cyclesText, cycles) || cycles < 1 || cycles > mostCycles) {
+        if (!readNumberText(*options.cyclesText, cycles) || cycles < 1 || cycles > mostCycles) {
             error = said("--cycles", *options.cyclesText) + ": expected a number of cycles from 1 to " +
                     std::to_string(mostCycles);
             return false;
@@ -193,7 +178,7 @@ bool finishRunOptions(RunOptions& options, std::string& error)
     }
     if (options.ticksText) {
         std::uint64_t ticks = 0;
-        if (!parseNumber(*options.ticksText, ticks) || ticks > mostTicks) {
+        if (!readNumberText(*options.ticksText, ticks) || ticks > mostTicks) {
             error = said("--ticks", *options.ticksText) + ": expected a number of ticks from 0 to " +
                     std::to_string(mostTicks);
             return false;

@@ -1,9 +1,8 @@
 #include "web/settings/link_settings.h"
 
-#include <charconv>
-
 #include "settings/dialog/configuration_dialog.h"
 #include "settings/record/choice_names.h"
+#include "settings/record/number_text.h"
 
 namespace lumetra {
 namespace {
@@ -11,22 +10,6 @@ const char* const names[linkSettingCount] = {
     "images-per-sec", "object-size", "end-delay", "connect-dots", "colour", "shapes", "rotations", "zoom",
 };
 
-// As the tool reads its numbers: decimal digits, or hexadecimal after 0x.
-template <typename Number>
-bool readNumber(const std::string& text, Number& value)
-{
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        first += 2;
-        base = 16;
-    }
-    if (first == last)
-        return false;
-    const auto result = std::from_chars(first, last, value, base);
-    return result.ec == std::errc() && result.ptr == last;
-}
 
 const NumberBox& boxOf(LinkSetting setting)
 {
@@ -57,7 +40,7 @@ bool applyLinkText(SaverSettings& settings, LinkSetting setting, const std::stri
     case LinkSetting::EndDelay: {
         const NumberBox& box = boxOf(setting);
         long long value = 0;
-        if (!readNumber(text, value)) {
+        if (!readNumberText(text, value)) {
             problem = said + "not a whole number";
             return false;
         }
@@ -147,7 +130,7 @@ std::string linkTextOf(const SaverSettings& settings, LinkSetting setting)
 
 bool readLinkSeed(const std::string& text, std::uint32_t& seed, std::string& problem)
 {
-    if (!readNumber(text, seed)) {
+    if (!readNumberText(text, seed)) {
         problem = "seed=" + text + ": expected a number from 0 to 4294967295";
         return false;
     }
