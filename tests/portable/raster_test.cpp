@@ -5,9 +5,9 @@
 #include "portable/raster/ellipse_raster.h"
 #include "portable/raster/png_writer.h"
 #include "portable/raster/software_surface.h"
+#include "tests/support/png_picture.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <climits>
@@ -904,30 +904,6 @@ TEST(SoftwareSurfacePixels, LinesAcrossAnEmptySideWriteNothing)
 
 // ---------------------------------------------------------------- PNG
 
-struct ReadImage {
-    bool ok = false;
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;
-};
-
-ReadImage readPng(const std::string& path)
-{
-    ReadImage image;
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str()))
-        return image;
-    png.format = PNG_FORMAT_RGB;
-    image.rgb.resize(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr))
-        return image;
-    image.ok = true;
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    return image;
-}
-
 TEST(PngWriter, WritesWhatItReadsBack)
 {
     SoftwareSurface surface(7, 5);
@@ -938,9 +914,10 @@ TEST(PngWriter, WritesWhatItReadsBack)
     const std::string path = (std::filesystem::temp_directory_path() / "lumetra_raster_test_roundtrip.png").string();
     std::string error;
     ASSERT_TRUE(writePng(surface, path, error)) << error;
-    const ReadImage image = readPng(path);
+    PngPicture image;
+    const bool read = readPngPicture(path, image);
     std::remove(path.c_str());
-    ASSERT_TRUE(image.ok);
+    ASSERT_TRUE(read);
     ASSERT_EQ(image.width, 7);
     ASSERT_EQ(image.height, 5);
     for (int y = 0; y < 5; ++y) {
