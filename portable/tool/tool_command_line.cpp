@@ -39,7 +39,7 @@ ToolCommandLine parseToolCommandLine(int argc, const char* const* argv)
     RunOptions renderOptions, traceOptions, settingsOptions, runOptions;
 
     CLI::App* render = app.add_subcommand("render", "Run the saver headless and write the window as a PNG");
-    render->add_option("--out", line.outPath, "The PNG file to write")->required()->type_name("FILE.png");
+    render->add_option("--out", line.outPath, "The PNG file to write; - for standard output")->required()->type_name("FILE.png");
     addRunOptions(*render, renderOptions, true);
 
     CLI::App* trace = app.add_subcommand("trace", "Run the saver headless and print every event, one per line");
