@@ -77,10 +77,12 @@ void applyBitChanges(const BitChanges& c, SaverSettings& settings)
 
 bool finishLiveRun(const RunOptions& options, const LiveOptions& live, LiveRun& run, std::string& error)
 {
-    run.mode = live.fullScreen ? LiveMode::FullScreen
-               : live.root     ? LiveMode::Root
-               : !live.windowIdText.empty() ? LiveMode::WindowId
-                                            : LiveMode::Window;
+    // A given window wins over -root: XScreenSaver's settings program starts
+    // a preview by adding --window-id to the programs line, "lumetra -root".
+    run.mode = live.fullScreen        ? LiveMode::FullScreen
+               : live.windowIdGiven   ? LiveMode::WindowId
+               : live.root            ? LiveMode::Root
+                                      : LiveMode::Window;
     if (run.mode == LiveMode::WindowId && !parseWindowId(live.windowIdText, run.windowId)) {
         error = "--window-id " + live.windowIdText + ": expected a window id, decimal or hexadecimal after 0x";
         return false;
@@ -106,10 +108,10 @@ CLI::App* addRunCommand(CLI::App& app, RunOptions& options, LiveOptions& live)
                                "In the window named by XSCREENSAVER_WINDOW, else the root window (also -root)");
     auto* windowId = run->add_option("--window-id", live.windowIdText,
                                      "In this window, decimal or 0x hexadecimal (also -window-id)")
-                         ->type_name("ID");
+                         ->type_name("ID")
+                         ->each([&live](const std::string&) { live.windowIdGiven = true; });
     window->excludes(fullScreen, root, windowId);
     fullScreen->excludes(root, windowId);
-    root->excludes(windowId);
     addRunOptions(*run, options, false);
 
     auto addList = [run](const char* name, std::vector<std::string>& lists, const char* help) {

@@ -206,6 +206,9 @@ TEST_F(LiveSaverTest, DrawsOnlyInTheWindowItIsGiven)
         {"--window-id in hexadecimal", {"run", "--window-id"}, false},
         {"-window-id in decimal, no subcommand", {"-window-id"}, true},
         {"-root with XSCREENSAVER_WINDOW", {}, false},
+        // The preview, as XScreenSaver's settings program adds it to the programs line.
+        {"-root --window-id, the window id winning", {"-root", "--window-id"}, false},
+        {"--window-id before -root", {"-window-id", "HERE", "-root"}, false},
     };
     const unsigned long white = WhitePixel(display, DefaultScreen(display));
     for (const Case& c : cases) {
@@ -220,7 +223,12 @@ TEST_F(LiveSaverTest, DrawsOnlyInTheWindowItIsGiven)
             args = {"-root"};
             options.setEnvironment = {"XSCREENSAVER_WINDOW=" + hex(given)};
         } else {
-            args.push_back(c.decimal ? std::to_string(given) : hex(given));
+            const std::string id = c.decimal ? std::to_string(given) : hex(given);
+            const auto here = std::find(args.begin(), args.end(), "HERE");
+            if (here != args.end())
+                *here = id;
+            else
+                args.push_back(id);
         }
         const std::vector<std::string> settings{"--seed", "21", "--images-per-sec", "500"};
         args.insert(args.end(), {"--defaults", "--exit-after-ticks", "150"});
@@ -455,6 +463,7 @@ TEST_F(LiveSaverTest, BadWindowOrDisplayIsRefusedWithStatusTwo)
         {"no such window", {"run", "--window-id", "0x1fffff0"}, {}, "lumetra: --window-id 0x1fffff0: no such window"},
         {"not a window id", {"-window-id", "0x"}, {}, "lumetra: --window-id 0x: expected a window id"},
         {"window id zero", {"-window-id", "0"}, {}, "lumetra: --window-id 0: expected a window id"},
+        {"empty window id", {"-root", "-window-id", ""}, {}, "lumetra: --window-id : expected a window id"},
         {"input-only window", {"-window-id", hex(inputOnly)}, {}, "an input-only window cannot be drawn in"},
         {"XSCREENSAVER_WINDOW gone", {"-root"}, {{"XSCREENSAVER_WINDOW=0x1fffff0"}, {}},
          "lumetra: XSCREENSAVER_WINDOW 0x1fffff0: no such window"},
