@@ -138,13 +138,6 @@ class SixteenBitServerTest : public LiveSaverTest {
 protected:
     std::vector<std::string> serverArgs() const override { return {"-screen", "0", "640x480x16"}; }
 };
-class SixteenBitOnlyServerTest : public LiveSaverTest {
-protected:
-    std::vector<std::string> serverArgs() const override
-    {
-        return {"-screen", "0", "640x480x16", "-extension", "Composite"};
-    }
-};
 } // namespace
 
 TEST_F(LiveSaverTest, WindowShowsTheFrameThatRenderWritesForTheSameSeedSizeAndTicks)
@@ -421,7 +414,7 @@ TEST_F(LiveSaverTest, EachTickSendsOnlyItsDamagedRectangle)
     EXPECT_LT(largest, 1920L * 1080L / 8) << "a tick's rectangle is the object's, not the frame";
 }
 
-TEST_F(LiveSaverTest, SignalsEndItCleanly)
+TEST_F(LiveSaverTest, SignalsEndItAfterClosingAndByTheSignal)
 {
     struct Case {
         const char* name;
@@ -431,6 +424,7 @@ TEST_F(LiveSaverTest, SignalsEndItCleanly)
     const Case cases[] = {
         {"SIGTERM, own window", {"--window"}, SIGTERM},
         {"SIGINT, own window", {"--window"}, SIGINT},
+        {"SIGHUP, full screen", {"--fullscreen"}, SIGHUP},
         {"SIGTERM, -root on the root window", {"-root"}, SIGTERM},
         {"SIGTERM during a long completion delay", {"--window", "--images-per-sec", "1000", "--end-delay", "60"}, SIGTERM},
     };
@@ -439,12 +433,37 @@ TEST_F(LiveSaverTest, SignalsEndItCleanly)
         const fs::path log = dir / "log";
         fs::remove(log);
         std::vector<std::string> args = c.args;
-        args.insert(args.end(), {"--defaults", "--event-log", log.string()});
+        args.insert(args.end(), {"--defaults", "--seed", "1", "--event-log", log.string()});
         Child& run = start(args);
         ASSERT_FALSE(waitForLog(log, "tick 20").empty());
         kill(run.pid, c.signal);
-        expectCleanEnd(run, c.name);
+        // Closed first (the log says why it ended), then ended by the signal
+        // itself, as XScreenSaver expects of a saver that it stops.
+        ASSERT_TRUE(waitForExit(run, exitWait)) << c.name << ": still running";
+        EXPECT_EQ(run.signal, c.signal) << "status " << run.status << ": " << fileText(run.err);
         EXPECT_FALSE(waitForLog(log, "end signal", 0).empty());
+        EXPECT_TRUE(fileText(run.err).empty()) << fileText(run.err);
+    }
+}
+
+// A server that no longer answers (stopped, or hung) cannot hold the saver:
+// closing waits for it only briefly, and the process ends by the signal.
+TEST_F(LiveSaverTest, SignalEndsItWithinASecondWhenTheServerIsStopped)
+{
+    for (const char* mode : {"-root", "--window"}) {
+        SCOPED_TRACE(mode);
+        const fs::path log = dir / "log";
+        fs::remove(log);
+        Child& run = start({mode, "--defaults", "--seed", "2", "--images-per-sec", "1000", "--event-log", log.string()});
+        ASSERT_FALSE(waitForLog(log, "tick 20").empty());
+        ASSERT_EQ(kill(server.pid(), SIGSTOP), 0);
+        sleepSeconds(0.2);
+        kill(run.pid, SIGTERM);
+        const bool ended = waitForExit(run, 1.0);
+        kill(server.pid(), SIGCONT);
+        EXPECT_TRUE(ended) << "still running a second after SIGTERM";
+        ASSERT_TRUE(waitForExit(run, exitWait));
+        EXPECT_EQ(run.signal, SIGTERM) << "status " << run.status << ": " << fileText(run.err);
     }
 }
 
@@ -494,27 +513,128 @@ TEST_F(SixteenBitServerTest, OwnWindowTakesA32BitVisualAndShowsTheSameFrame)
     EXPECT_EQ(differingPixels(readPng(shot), render({"--seed", "4", "--size", "300x200", "--ticks", "120"}, "r.png")), 0);
 }
 
-TEST_F(SixteenBitOnlyServerTest, UnusableVisualIsRefusedWithStatusTwo)
+// Every TrueColor depth: the root window as XScreenSaver hands it over, and a
+// window of lumetra's own where the screen has nothing deeper, show the frame
+// that render writes, cut to the visual's bits per channel.
+struct ScreenDepth {
+    const char* name;
+    std::vector<std::string> serverArgs;
+    int redBits, greenBits, blueBits;
+};
+
+class ScreenDepthTest : public LiveSaverTest, public ::testing::WithParamInterface<ScreenDepth> {
+protected:
+    std::vector<std::string> serverArgs() const override { return GetParam().serverArgs; }
+};
+
+TEST_P(ScreenDepthTest, ShowsTheFrameCutToTheVisualsBits)
 {
+    const ScreenDepth& depth = GetParam();
+    const std::vector<std::string> settings{"--seed", "31", "--images-per-sec", "1000", "--colour", "low",
+                                            "--shapes", "all", "--object-size", "30"};
     struct Case {
+        const char* name;
+        std::vector<std::string> mode;
+    };
+    const Case cases[] = {{"-root", {"-root"}}, {"--window", {"--window", "--size", "320x240"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path log = dir / "log";
+        const fs::path shot = dir / "shot.png";
+        std::vector<std::string> args = c.mode;
+        args.insert(args.end(), {"--defaults", "--exit-after-ticks", "200", "--screenshot", shot.string(),
+                                 "--event-log", log.string()});
+        args.insert(args.end(), settings.begin(), settings.end());
+        Child& run = start(args);
+        expectCleanEnd(run, "the run");
+        const std::string ready = waitForLog(log, "ready", 0);
+        ASSERT_FALSE(ready.empty()) << fileText(log);
+        const Window window = std::stoul(ready.substr(6), nullptr, 16);
+        const int width = c.mode[0] == "-root" ? 640 : 320, height = c.mode[0] == "-root" ? 480 : 240;
+
+        std::vector<std::string> renderArgs{"--size", std::to_string(width) + "x" + std::to_string(height), "--ticks",
+                                            "200"};
+        renderArgs.insert(renderArgs.end(), settings.begin(), settings.end());
+        const Picture expected =
+            reducedTo(render(renderArgs, "render.png"), depth.redBits, depth.greenBits, depth.blueBits);
+        // What the probe read back from its window, and, for the root window,
+        // what the screen itself shows.
+        EXPECT_EQ(differingPixels(readPng(shot), expected), 0);
+        if (c.mode[0] == "-root") {
+            EXPECT_EQ(differingPixels(readWindow(display, window, 0, 0, width, height), expected), 0);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Visuals, ScreenDepthTest,
+    ::testing::Values(ScreenDepth{"depth15", {"-screen", "0", "640x480x15", "-extension", "Composite"}, 5, 5, 5},
+                      ScreenDepth{"depth16", {"-screen", "0", "640x480x16", "-extension", "Composite"}, 5, 6, 5},
+                      ScreenDepth{"depth30", {"-screen", "0", "640x480x30", "-extension", "Composite"}, 8, 8, 8}),
+    [](const ::testing::TestParamInfo<ScreenDepth>& info) { return std::string(info.param.name); });
+
+// A visual with a colormap (8-bit PseudoColor): XScreenSaver would start a
+// saver that ends at once again and again, so in a window handed over the
+// saver says why it draws nothing and stays until it is told to go.
+class PseudoColorServerTest : public LiveSaverTest {
+protected:
+    std::vector<std::string> serverArgs() const override
+    {
+        return {"-screen", "0", "640x480x8", "-extension", "Composite"};
+    }
+};
+
+TEST_F(PseudoColorServerTest, HandedOverWindowIsLeftUndrawnUntilTheEnd)
+{
+    const Window preview = makeWindow(20, 20, 200, 150, BlackPixel(display, DefaultScreen(display)));
+    struct Case {
+        const char* name;
         std::vector<std::string> args;
-        std::string message;
+        bool destroyPreview;
     };
     const Case cases[] = {
-        {{"--window"}, "lumetra: the display offers a 16-bit TrueColor visual; lumetra draws only on 24- or 32-bit "
-                       "TrueColor, and no such visual besides"},
-        {{"--fullscreen"}, "lumetra: the display offers a 16-bit TrueColor visual"},
-        {{"-root"}, "lumetra: the root window has a 16-bit TrueColor visual; lumetra draws only on 24- or 32-bit TrueColor"},
+        {"-root, ended by SIGTERM", {"-root"}, false},
+        {"--window-id, ended by its window going", {"-root", "--window-id", hex(preview)}, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args[0]);
+        SCOPED_TRACE(c.name);
+        const Picture before = readWindow(display, DefaultRootWindow(display), 0, 0, 640, 480);
         std::vector<std::string> args = c.args;
-        args.push_back("--defaults");
+        args.insert(args.end(), {"--defaults", "--images-per-sec", "1000"});
         Child& run = start(args);
-        ASSERT_TRUE(waitForExit(run, exitWait));
-        EXPECT_EQ(run.status, 2);
-        EXPECT_NE(fileText(run.err).find(c.message), std::string::npos) << fileText(run.err);
+        ASSERT_FALSE(waitForLine(run.err, [](const std::string& line) { return !line.empty(); }, exitWait).empty());
+        EXPECT_NE(fileText(run.err).find("8-bit PseudoColor visual; lumetra draws only on TrueColor; drawing nothing "
+                                         "until ended"),
+                  std::string::npos)
+            << fileText(run.err);
+        sleepSeconds(0.5);
+        EXPECT_TRUE(stillRunning(run)) << "it stays, so that XScreenSaver does not start it again and again";
+        EXPECT_EQ(differingPixels(readWindow(display, DefaultRootWindow(display), 0, 0, 640, 480), before), 0);
+        if (c.destroyPreview) {
+            XDestroyWindow(display, preview);
+            XSync(display, False);
+            expectCleanEnd(run, c.name);
+        } else {
+            kill(run.pid, SIGTERM);
+            ASSERT_TRUE(waitForExit(run, exitWait));
+            EXPECT_EQ(run.signal, SIGTERM);
+        }
     }
+}
+
+// The screen's 8-bit TrueColor visual (3, 3 and 2 bits, blue on top) serves a
+// window of lumetra's own.
+TEST_F(PseudoColorServerTest, OwnWindowTakesTheScreensTrueColorVisual)
+{
+    const fs::path shot = dir / "shot.png";
+    const std::vector<std::string> settings{"--seed", "12", "--size", "200x150", "--images-per-sec", "1000"};
+    std::vector<std::string> args{"--window", "--defaults", "--exit-after-ticks", "150", "--screenshot", shot.string()};
+    args.insert(args.end(), settings.begin(), settings.end());
+    Child& run = start(args);
+    expectCleanEnd(run, "the run");
+    std::vector<std::string> renderArgs{"--ticks", "150"};
+    renderArgs.insert(renderArgs.end(), settings.begin(), settings.end());
+    EXPECT_EQ(differingPixels(readPng(shot), reducedTo(render(renderArgs, "render.png"), 3, 3, 2)), 0);
 }
 
 // What XScreenSaver's settings program may put on the command line, from the
