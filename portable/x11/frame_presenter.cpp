@@ -1,6 +1,8 @@
 #include "portable/x11/frame_presenter.h"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
+#include <xcb/shm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -150,6 +152,7 @@ bool openPresenter(FramePresenter& p, Display* display, Window window, Visual* v
                    const PixelFormat& format, bool shmAllowed, int width, int height)
 {
     p.display = display;
+    p.connection = XGetXCBConnection(display);
     p.window = window;
     p.visual = visual;
     p.depth = depth;
@@ -159,6 +162,8 @@ bool openPresenter(FramePresenter& p, Display* display, Window window, Visual* v
     values.foreground = format.pixelOf(0);
     values.graphics_exposures = False;
     p.gc = XCreateGC(display, window, GCForeground | GCGraphicsExposures, &values);
+    // The GC's values go to the server now: the requests through XCB use its id alone.
+    XFlushGC(display, p.gc);
     p.width = width;
     p.height = height;
     return makeImage(p);
@@ -191,8 +196,11 @@ void fillOnServer(FramePresenter& p, const DamageRect& rect)
 {
     if (rect.empty())
         return;
-    XFillRectangle(p.display, p.window, p.gc, rect.left, rect.top, static_cast<unsigned>(rect.right - rect.left),
-                   static_cast<unsigned>(rect.bottom - rect.top));
+    const xcb_rectangle_t area{static_cast<std::int16_t>(rect.left), static_cast<std::int16_t>(rect.top),
+                               static_cast<std::uint16_t>(rect.right - rect.left),
+                               static_cast<std::uint16_t>(rect.bottom - rect.top)};
+    xcb_poly_fill_rectangle(p.connection, static_cast<xcb_drawable_t>(p.window),
+                            static_cast<xcb_gcontext_t>(XGContextFromGC(p.gc)), 1, &area);
     if (p.onRequest)
         p.onRequest("fill", rect);
 }
@@ -211,12 +219,27 @@ void putDamage(FramePresenter& p, const SoftwareSurface& surface, const std::vec
         const unsigned w = static_cast<unsigned>(rect.right - rect.left);
         const unsigned h = static_cast<unsigned>(rect.bottom - rect.top);
         if (p.shm)
-            XShmPutImage(p.display, p.window, p.gc, p.image, rect.left, rect.top, rect.left, rect.top, w, h, False);
+            xcb_shm_put_image(p.connection, static_cast<xcb_drawable_t>(p.window),
+                              static_cast<xcb_gcontext_t>(XGContextFromGC(p.gc)),
+                              static_cast<std::uint16_t>(p.image->width), static_cast<std::uint16_t>(p.image->height),
+                              static_cast<std::uint16_t>(rect.left), static_cast<std::uint16_t>(rect.top),
+                              static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h),
+                              static_cast<std::int16_t>(rect.left), static_cast<std::int16_t>(rect.top),
+                              static_cast<std::uint8_t>(p.depth), XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                              static_cast<xcb_shm_seg_t>(p.segment.shmseg), 0);
         else
             XPutImage(p.display, p.window, p.gc, p.image, rect.left, rect.top, rect.left, rect.top, w, h);
         if (p.onRequest)
             p.onRequest("put", rect);
     }
+}
+
+void flushPresenter(FramePresenter& p, bool xlibToo)
+{
+    if (xlibToo || !p.shm)
+        XFlush(p.display);
+    else
+        xcb_flush(p.connection);
 }
 
 void settlePresenter(FramePresenter& p) { XSync(p.display, False); }

@@ -11,8 +11,13 @@
 // server does the puts in order, so what the window shows once the last put
 // is done is the surface as it stood when that put was made. No put waits
 // for the server, and no completion event wakes the loop.
+//
+// The shared-memory puts and the fills go out through the display's XCB
+// connection, whose flush is one poll and one write; Xlib's XFlush reads the
+// socket twice more each time, for events that a tick's wake-up seldom has.
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
+#include <xcb/xcb.h>
 
 #include <functional>
 #include <vector>
@@ -24,6 +29,7 @@ namespace lumetra {
 
 struct FramePresenter {
     Display* display = nullptr;
+    xcb_connection_t* connection = nullptr; // the display's own, for the requests of each tick
     Window window = 0;
     Visual* visual = nullptr;
     int depth = 0;
@@ -60,6 +66,9 @@ std::size_t plainImageBytes(const FramePresenter& presenter, int width, int heig
 void fillOnServer(FramePresenter& presenter, const DamageRect& rect);
 // Converts these rectangles of the surface into the image and puts them.
 void putDamage(FramePresenter& presenter, const SoftwareSurface& surface, const std::vector<DamageRect>& damage);
+// Sends the requests made so far; Xlib's own too when xlibToo (after requests
+// made through Xlib, such as those of the event handling).
+void flushPresenter(FramePresenter& presenter, bool xlibToo);
 // Returns once the server has done every request sent so far.
 void settlePresenter(FramePresenter& presenter);
 void closePresenter(FramePresenter& presenter);

@@ -59,6 +59,9 @@ struct LiveSession {
     bool targetDestroyed = false;
     bool outOfMemory = false;      // a new size's memory failed after it seemed to be there
     bool sizeRefusalSaid = false;
+    // Requests made through Xlib since the last flush (the window's set-up,
+    // the handling of events): XCB's flush alone would leave them in Xlib's buffer.
+    bool xlibRequestsMade = true;
 
     LiveSession(const LiveRun& run, const SaverSettings& settings, const LiveProbe& probe)
         : run(run), probe(probe), host(settings)
@@ -307,13 +310,17 @@ bool readyToFinish(const LiveSession& s)
 }
 
 // The events that Xlib holds already: none of this reads the socket.
-void handleQueuedEvents(LiveSession& s)
+// Returns true when it handled any (whose handling may have made requests).
+bool handleQueuedEvents(LiveSession& s)
 {
+    bool handled = false;
     while (!s.ending && XEventsQueued(s.display, QueuedAlready) > 0) {
         XEvent event;
         XNextEvent(s.display, &event);
         handleEvent(s, event);
+        handled = true;
     }
+    return handled;
 }
 
 // One pass per wake-up: the events that came, the tick if it is due, what it
@@ -323,7 +330,8 @@ void handleQueuedEvents(LiveSession& s)
 void runLoop(LiveSession& s, int signalFd)
 {
     for (;;) {
-        handleQueuedEvents(s);
+        if (handleQueuedEvents(s))
+            s.xlibRequestsMade = true;
         if (terminationSignal() != 0)
             end(s, "signal");
         if (watchedWindowGone()) {
@@ -352,7 +360,11 @@ void runLoop(LiveSession& s, int signalFd)
             if (limitReached)
                 wake = s.host.engine.holding() ? s.host.holdUntilNs : -1;
         }
-        XFlush(s.display);
+        if (s.drawing)
+            flushPresenter(s.presenter, s.xlibRequestsMade);
+        else
+            XFlush(s.display);
+        s.xlibRequestsMade = false;
 
         const Readiness ready = waitForWork(s, signalFd, wake);
         if (ready.signal)
