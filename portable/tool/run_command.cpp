@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "settings/record/choice_bits.h"
@@ -174,9 +175,19 @@ int runCommand(const RunOptions& options, const LiveOptions& live, const LivePro
 
     // The settings as render and trace take them: the settings file, then
     // the options over them, then the toggles of XScreenSaver's settings.
+    // Started by XScreenSaver, the command line is the whole of the settings,
+    // as its settings program's dialog shows them: the initial values (the
+    // description's defaults), then the options; no settings file unless
+    // --settings names one.
+    const char* xscreensaverWindow = std::getenv("XSCREENSAVER_WINDOW");
+    const bool startedByXScreenSaver = run.mode == LiveMode::Root || run.mode == LiveMode::WindowId ||
+                                       (xscreensaverWindow && *xscreensaverWindow);
+    RunOptions source = options;
+    if (startedByXScreenSaver && source.settingsFile.empty())
+        source.defaults = true;
     std::string path;
     SaverSettings settings;
-    if (!loadToolSettings(options, settings, path, error)) {
+    if (!loadToolSettings(source, settings, path, error)) {
         std::fprintf(stderr, "lumetra: %s\n", error.c_str());
         return 1;
     }

@@ -288,6 +288,10 @@ struct Readiness {
 Readiness waitForWork(LiveSession& s, int signalFd, std::int64_t wakeNs)
 {
     Readiness ready;
+    // A flush or a reply may have read events into Xlib's queue; the socket
+    // would not wake the loop for those.
+    if (XEventsQueued(s.display, QueuedAlready) > 0)
+        return ready;
     pollfd fds[2] = {{ConnectionNumber(s.display), POLLIN, 0}, {signalFd, POLLIN, 0}};
     timespec timeout{};
     timespec* timeoutPointer = nullptr;

@@ -21,6 +21,7 @@
 #include "engine/saver_engine.h"
 #include "portable/host/virtual_clock_host.h"
 #include "portable/raster/software_surface.h"
+#include "settings/record/choice_bits.h"
 #include "settings/record/saver_settings.h"
 #include "x11_session.h"
 
@@ -638,81 +639,210 @@ TEST_F(PseudoColorServerTest, OwnWindowTakesTheScreensTrueColorVisual)
 }
 
 // What XScreenSaver's settings program may put on the command line, from the
-// settings description: every argument at both ends of its range is taken, the
-// defaults are the saver's initial settings, and a value past a slider's end is
-// refused. A start that gets past the options stops at the window that is not there.
-TEST_F(LiveSaverTest, EveryArgumentOfTheSettingsDescriptionIsTaken)
+// settings description, is the whole of what the saver runs with: started by
+// XScreenSaver (-root, a window id, or XSCREENSAVER_WINDOW set), it begins from
+// its initial values, which are the description's defaults, and never reads
+// the settings file that `lumetra config` wrote unless --settings names it.
+namespace {
+struct DescribedArgument {
+    std::string words;               // as the description writes it, % for a number
+    std::string control;             // number, select or boolean
+    long low = 0, high = 0, initial = 0;
+    bool initiallyOn = false;        // a boolean's default, or the select's first option
+};
+
+std::vector<DescribedArgument> describedArguments(const std::string& xml)
 {
-    const std::string xml = fileText(LUMETRA_XML);
-    ASSERT_FALSE(xml.empty());
-    struct Slider {
-        std::string arg;
-        long low, high, initial;
-    };
-    std::vector<Slider> sliders;
+    std::vector<DescribedArgument> found;
     const std::regex number(R"re(<number[^>]*arg="([^"]*)"[^>]*low="(\d+)" high="(\d+)" default="(\d+)")re");
     for (std::sregex_iterator m(xml.begin(), xml.end(), number), last; m != last; ++m)
-        sliders.push_back({(*m)[1], std::stol((*m)[2]), std::stol((*m)[3]), std::stol((*m)[4])});
-    std::vector<std::string> toggles;
-    const std::regex toggle(R"re(arg-(?:set|unset)="([^"]*)")re");
-    for (std::sregex_iterator m(xml.begin(), xml.end(), toggle), last; m != last; ++m)
-        toggles.push_back((*m)[1]);
-    ASSERT_EQ(sliders.size(), 3u);
-    ASSERT_EQ(toggles.size(), 1u + 2u + 8u + 3u + 9u); // connect dots, colours, shapes, rotations, zoom
+        found.push_back({(*m)[1], "number", std::stol((*m)[2]), std::stol((*m)[3]), std::stol((*m)[4]), false});
+    const std::regex option(R"re(<option [^>]*arg-set="([^"]*)")re");
+    bool first = true;
+    for (std::sregex_iterator m(xml.begin(), xml.end(), option), last; m != last; ++m, first = false)
+        found.push_back({(*m)[1], "select", 0, 0, 0, first});
+    const std::regex boolean(R"re(<boolean [^>]*arg-(set|unset)="([^"]*)")re");
+    for (std::sregex_iterator m(xml.begin(), xml.end(), boolean), last; m != last; ++m)
+        found.push_back({(*m)[2], "boolean", 0, 0, 0, (*m)[1] == "unset"});
+    return found;
+}
 
+std::vector<std::string> wordsOf(std::string arg, long value)
+{
+    const std::size_t percent = arg.find('%');
+    if (percent != std::string::npos)
+        arg.replace(percent, 1, std::to_string(value));
+    std::vector<std::string> split;
+    std::istringstream in(arg);
+    for (std::string word; in >> word;)
+        split.push_back(word);
+    return split;
+}
+
+// What an argument does to the settings, as the dialog means it.
+bool applyDescribed(const std::vector<std::string>& words, SaverSettings& settings)
+{
+    static const std::pair<const char*, std::uint32_t> shapes[] = {
+        {"circle", ShapeCircle}, {"square", ShapeSquare}, {"triangle", ShapeTriangle}, {"star4", ShapeStar4},
+        {"diamond", ShapeDiamond}, {"pyramid", ShapePyramid}, {"star6", ShapeStar6}, {"star8", ShapeStar8}};
+    static const std::pair<const char*, std::uint32_t> rotations[] = {
+        {"none", RotateNone}, {"clockwise", RotateClockwise}, {"anticlockwise", RotateAnticlockwise}};
+    static const std::pair<const char*, std::uint32_t> zooms[] = {
+        {"low", ZoomLow}, {"medium", ZoomMedium}, {"high", ZoomHigh}, {"very-high", ZoomVeryHigh},
+        {"1-phase", ZoomOnePhase}, {"2-phase", ZoomTwoPhase}, {"4-phase", ZoomFourPhase},
+        {"start-small", ZoomStartSmall}, {"start-large", ZoomStartLarge}};
+    auto bit = [&](const auto& table, const std::string& name) -> std::uint32_t {
+        for (const auto& [n, b] : table)
+            if (name == n)
+                return b;
+        return 0;
+    };
+    const std::string& option = words[0];
+    const std::string value = words.size() > 1 ? words[1] : "";
+    if (option == "--images-per-sec")
+        settings.stepInterval = stepIntervalFromImagesPerSec(static_cast<std::uint32_t>(std::stoul(value)));
+    else if (option == "--object-size")
+        settings.radiusFactor = radiusFactorFromPercent(static_cast<std::uint32_t>(std::stoul(value)));
+    else if (option == "--end-delay")
+        settings.endDelay = std::stoi(value);
+    else if (option == "--colour")
+        settings.colourOption = value == "high" ? 10 : value == "medium" ? 30 : 50;
+    else if (option == "--connect-dots")
+        settings.joinTheDots = 1;
+    else if (option == "--add-shapes" && bit(shapes, value))
+        settings.objectShape |= bit(shapes, value);
+    else if (option == "--remove-shapes" && bit(shapes, value))
+        settings.objectShape &= ~bit(shapes, value);
+    else if (option == "--add-rotations" && bit(rotations, value))
+        settings.objectRotation |= bit(rotations, value);
+    else if (option == "--remove-rotations" && bit(rotations, value))
+        settings.objectRotation &= ~bit(rotations, value);
+    else if (option == "--add-zoom" && bit(zooms, value))
+        settings.zoomOption |= bit(zooms, value);
+    else if (option == "--remove-zoom" && bit(zooms, value))
+        settings.zoomOption &= ~bit(zooms, value);
+    else
+        return false;
+    return true;
+}
+
+std::string settingsLine(const SaverSettings& settings)
+{
+    std::string line = "settings";
+    for (StoredValue value : storedValuesInLoadOrder)
+        line += std::string(" ") + storedValueName(value) + "=" + std::to_string(storedNumberOf(settings, value));
+    return line;
+}
+} // namespace
+
+TEST_F(LiveSaverTest, UnderXScreenSaverTheDescriptionsArgumentsAreTheWholeOfTheSettings)
+{
+    const std::vector<DescribedArgument> described = describedArguments(fileText(LUMETRA_XML));
+    ASSERT_EQ(described.size(), 3u + 3u + 1u + 8u + 3u + 9u); // numbers, colours, connect dots, shapes, rotations, zoom
+
+    // The description's defaults are the saver's initial values.
     const SaverSettings initial;
-    const std::vector<std::pair<std::string, long>> initialValues{
-        {"--images-per-sec %", imagesPerSecFromStepInterval(initial.stepInterval)},
-        {"--object-size %", percentFromRadiusFactor(initial.radiusFactor)},
-        {"--end-delay %", initial.endDelay}};
-    for (const auto& [arg, value] : initialValues) {
-        const auto slider = std::find_if(sliders.begin(), sliders.end(), [&](const Slider& s) { return s.arg == arg; });
-        ASSERT_NE(slider, sliders.end()) << arg;
-        EXPECT_EQ(slider->initial, value) << arg;
+    for (const DescribedArgument& argument : described) {
+        SCOPED_TRACE(argument.words);
+        SaverSettings changed = initial;
+        if (argument.control == "number") {
+            ASSERT_TRUE(applyDescribed(wordsOf(argument.words, argument.initial), changed));
+            EXPECT_EQ(settingsLine(changed), settingsLine(initial)) << "the default is not the initial value";
+        } else {
+            ASSERT_TRUE(applyDescribed(wordsOf(argument.words, 0), changed)) << "an argument the saver does not know";
+            // A box ticked by default unticks with its argument; one unticked ticks.
+            EXPECT_EQ(settingsLine(changed) == settingsLine(initial), argument.control == "select" && argument.initiallyOn);
+        }
     }
 
-    auto words = [](std::string arg, long value) {
-        const std::size_t percent = arg.find('%');
-        if (percent != std::string::npos)
-            arg.replace(percent, 1, std::to_string(value));
-        std::vector<std::string> split;
-        std::istringstream in(arg);
-        for (std::string word; in >> word;)
-            split.push_back(word);
-        return split;
-    };
-    auto startWith = [&](const std::vector<std::string>& extra) {
-        std::vector<std::string> args{"-root", "--defaults"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        Child& run = start(args, ChildOptions{{"XSCREENSAVER_WINDOW=0x1fffff0"}, {}});
+    // The dialog's own settings file, different in every value.
+    const fs::path config = dir / "config";
+    {
+        Child made = spawn({LUMETRA_TOOL, "config", "--images-per-sec", "200", "--colour", "low", "--object-size", "20",
+                            "--end-delay", "7", "--connect-dots", "--select-all"},
+                           server.name(), dir, "config", ChildOptions{{"XDG_CONFIG_HOME=" + config.string()}, {}});
+        ASSERT_TRUE(waitForExit(made, exitWait));
+        ASSERT_EQ(made.status, 0) << fileText(made.err);
+        ASSERT_TRUE(fs::exists(config / "lumetra" / "settings.reg"));
+    }
+    const Window preview = makeWindow(0, 0, 160, 120, 0);
+    auto settingsOfRun = [&](std::vector<std::string> args, std::vector<std::string> environment) {
+        const fs::path log = dir / "log";
+        fs::remove(log);
+        args.insert(args.end(), {"--exit-after-ticks", "0", "--event-log", log.string()});
+        environment.push_back("XDG_CONFIG_HOME=" + config.string());
+        Child& run = start(args, ChildOptions{environment, {}});
         EXPECT_TRUE(waitForExit(run, exitWait));
-        return std::make_pair(run.status, fileText(run.err));
+        EXPECT_EQ(run.status, 0) << fileText(run.err);
+        return waitForLog(log, "settings", 0);
     };
+    struct Start {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> environment;
+    };
+    const Start starts[] = {
+        {"-root", {"-root"}, {}},
+        {"the preview", {"-root", "--window-id", hex(preview)}, {}},
+        {"XSCREENSAVER_WINDOW", {"--window-id", hex(preview)}, {"XSCREENSAVER_WINDOW=" + hex(preview)}},
+    };
+    for (const Start& how : starts) {
+        SCOPED_TRACE(how.name);
+        EXPECT_EQ(settingsOfRun(how.args, how.environment), settingsLine(initial));
+    }
+
+    // Every argument the dialog can produce, each alone and then all together.
     std::vector<std::string> everything;
-    for (const Slider& slider : sliders) {
-        for (long value : {slider.low, slider.high}) {
-            const auto [status, err] = startWith(words(slider.arg, value));
-            EXPECT_NE(err.find("no such window"), std::string::npos) << slider.arg << " " << value << ": " << err;
+    SaverSettings all = initial;
+    for (const DescribedArgument& argument : described) {
+        std::vector<long> values{0};
+        if (argument.control == "number")
+            values = {argument.low, argument.high};
+        for (long value : values) {
+            const std::vector<std::string> words = wordsOf(argument.words, value);
+            SCOPED_TRACE(argument.words + " " + std::to_string(value));
+            SaverSettings expected = initial;
+            applyDescribed(words, expected);
+            std::vector<std::string> args{"-root"};
+            args.insert(args.end(), words.begin(), words.end());
+            EXPECT_EQ(settingsOfRun(args, {}), settingsLine(expected));
         }
-        const auto [status, err] = startWith(words(slider.arg, slider.high + 1));
-        EXPECT_EQ(status, 2);
-        EXPECT_NE(err.find("Entry must be between"), std::string::npos) << slider.arg << ": " << err;
-        const auto high = words(slider.arg, slider.high);
-        everything.insert(everything.end(), high.begin(), high.end());
-    }
-    bool colourTaken = false;
-    for (const std::string& arg : toggles) {
-        const auto these = words(arg, 0);
-        const auto [status, err] = startWith(these);
-        EXPECT_NE(err.find("no such window"), std::string::npos) << arg << ": " << err;
-        // The colour is one choice of several; the rest are boxes ticked together.
-        if (these[0] == "--colour" && std::exchange(colourTaken, true))
+        // The colours are one choice: the dialog gives one of them.
+        const std::vector<std::string> words = wordsOf(argument.words, argument.high);
+        if (argument.control == "select" && argument.initiallyOn)
             continue;
-        everything.insert(everything.end(), these.begin(), these.end());
+        if (argument.control == "select") {
+            const auto given = std::find(everything.begin(), everything.end(), words[0]);
+            if (given != everything.end())
+                everything.erase(given, given + 2);
+        }
+        applyDescribed(words, all);
+        everything.insert(everything.end(), words.begin(), words.end());
     }
-    const auto [status, err] = startWith(everything);
-    EXPECT_EQ(status, 2);
-    EXPECT_NE(err.find("no such window"), std::string::npos) << err;
+    std::vector<std::string> args{"-root"};
+    args.insert(args.end(), everything.begin(), everything.end());
+    EXPECT_EQ(settingsOfRun(args, {}), settingsLine(all));
+
+    // Past a number's end the saver refuses, with the dialog's own warning.
+    for (const DescribedArgument& argument : described) {
+        if (argument.control != "number")
+            continue;
+        std::vector<std::string> over{"-root"};
+        const auto words = wordsOf(argument.words, argument.high + 1);
+        over.insert(over.end(), words.begin(), words.end());
+        Child& run = start(over);
+        ASSERT_TRUE(waitForExit(run, exitWait));
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(fileText(run.err).find("Entry must be between"), std::string::npos) << fileText(run.err);
+    }
+
+    // Named on the command line, a settings file is read: the one exception.
+    const std::string fromFile = settingsOfRun(
+        {"-root", "--settings", (config / "lumetra" / "settings.reg").string()}, {});
+    EXPECT_NE(fromFile, settingsLine(initial));
+    EXPECT_NE(fromFile.find("JoinTheDots=1"), std::string::npos) << fromFile;
+    // And a window of lumetra's own reads the user's file, as render does.
+    EXPECT_EQ(settingsOfRun({"--window", "--size", "100x100"}, {}), fromFile);
 }
 
 } // namespace lumetra
