@@ -379,6 +379,62 @@ TEST_F(LiveSaverTest, ResizeMidCycleGivesTheSizeMessageAndAFullRedraw)
     EXPECT_EQ(differingPixels(readPng(shot), expected), 0);
 }
 
+// A window made larger than the memory allows: the saver goes on at the size
+// it has (the figure in the top-left part of the window) and says so once,
+// then takes the next size that fits. Without a limit the largest window the
+// surface holds, 16384 x 16384, is simply drawn.
+TEST_F(LiveSaverTest, ResizeBeyondTheMemoryKeepsTheOldSize)
+{
+    struct Case {
+        const char* name;
+        const char* addressLimitKiB; // empty: none
+        bool refused;
+    };
+    std::vector<Case> cases{{"no limit", "", false}};
+#if !defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' shadow memory needs more address space than any such limit leaves.
+    cases.push_back({"ulimit -v 200000", "200000", true});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path log = dir / "log";
+        fs::remove(log);
+        std::string command = std::string(LUMETRA_LIVE_PROBE) +
+                              " --window --defaults --seed 6 --size 300x200 --images-per-sec 1000 --event-log " +
+                              log.string();
+        if (*c.addressLimitKiB)
+            command = std::string("ulimit -v ") + c.addressLimitKiB + " && exec " + command;
+        children.push_back(spawn({"sh", "-c", command}, server.name(), dir, "oom"));
+        Child& run = children.back();
+        const std::string ready = waitForLog(log, "ready");
+        ASSERT_FALSE(ready.empty()) << fileText(run.err);
+        const Window window = std::stoul(ready.substr(6), nullptr, 16);
+        XResizeWindow(display, window, 16384, 16384);
+        XSync(display, False);
+        if (c.refused) {
+            ASSERT_FALSE(waitForLog(log, "size 16384 16384 refused: not enough memory").empty()) << fileText(log);
+            sleepSeconds(0.3);
+            EXPECT_TRUE(stillRunning(run)) << fileText(run.err);
+            EXPECT_NE(fileText(run.err).find("lumetra: not enough memory for a window of 16384x16384; drawing on at "
+                                             "300x200"),
+                      std::string::npos)
+                << fileText(run.err);
+        } else {
+            ASSERT_FALSE(waitForLog(log, "size 16384 16384 after").empty()) << fileText(log) << fileText(run.err);
+        }
+        XResizeWindow(display, window, 250, 150);
+        XSync(display, False);
+        ASSERT_FALSE(waitForLog(log, "size 250 150 after").empty()) << fileText(log) << fileText(run.err);
+        const std::size_t lines = linesOf(log).size();
+        ASSERT_FALSE(waitForLine(log, [&](const std::string&) { return linesOf(log).size() > lines + 100; }, exitWait)
+                         .empty())
+            << "ticks go on";
+        kill(run.pid, SIGTERM);
+        ASSERT_TRUE(waitForExit(run, exitWait));
+        EXPECT_EQ(run.signal, SIGTERM) << "status " << run.status << ": " << fileText(run.err);
+    }
+}
+
 TEST_F(LiveSaverTest, EachTickSendsOnlyItsDamagedRectangle)
 {
     const fs::path log = dir / "log";
