@@ -433,6 +433,16 @@ TEST_F(LiveSaverTest, ResizeBeyondTheMemoryKeepsTheOldSize)
         ASSERT_TRUE(waitForExit(run, exitWait));
         EXPECT_EQ(run.signal, SIGTERM) << "status " << run.status << ": " << fileText(run.err);
     }
+#if !defined(__SANITIZE_ADDRESS__)
+    // A first size beyond the memory ends the start with a message.
+    children.push_back(spawn({"sh", "-c", std::string("ulimit -v 200000 && exec ") + LUMETRA_TOOL +
+                                              " --window --defaults --seed 1 --size 8192x8192"},
+                             server.name(), dir, "first"));
+    Child& first = children.back();
+    ASSERT_TRUE(waitForExit(first, exitWait));
+    EXPECT_EQ(first.status, 1);
+    EXPECT_NE(fileText(first.err).find("lumetra: not enough memory"), std::string::npos) << fileText(first.err);
+#endif
 }
 
 TEST_F(LiveSaverTest, EachTickSendsOnlyItsDamagedRectangle)
