@@ -102,6 +102,9 @@ bool finishLiveRun(const RunOptions& options, const LiveOptions& live, LiveRun& 
 CLI::App* addRunCommand(CLI::App& app, RunOptions& options, LiveOptions& live)
 {
     CLI::App* run = app.add_subcommand("run", "Run the saver on the X display (what lumetra does with no command)");
+    app.footer("With no command, lumetra runs the saver live: in a window of its own (--window), full screen\n"
+               "(--fullscreen), in the window XScreenSaver names or the root window (-root), or in another\n"
+               "program's window (-window-id ID). 'lumetra run --help' lists its options.");
     auto* window = run->add_flag("--window", live.window, "In a resizable window of its own (the default); q or Escape ends it");
     auto* fullScreen = run->add_flag("--fullscreen", live.fullScreen,
                                      "Over the whole screen; a key, a button or a move of the pointer ends it");
