@@ -236,10 +236,16 @@ void putDamage(FramePresenter& p, const SoftwareSurface& surface, const std::vec
 
 void flushPresenter(FramePresenter& p, bool xlibToo)
 {
-    if (xlibToo || !p.shm)
+    if (xlibToo || !p.shm) {
         XFlush(p.display);
-    else
-        xcb_flush(p.connection);
+        return;
+    }
+    xcb_flush(p.connection);
+    // A flush that finds the socket readable reads it into XCB's buffer,
+    // where neither Xlib's queue nor a poll of the socket would see the
+    // events: Xlib takes them now (reading the socket once more, which then
+    // has nothing).
+    XEventsQueued(p.display, QueuedAfterReading);
 }
 
 void settlePresenter(FramePresenter& p) { XSync(p.display, False); }

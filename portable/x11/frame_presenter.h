@@ -13,8 +13,9 @@
 // for the server, and no completion event wakes the loop.
 //
 // The shared-memory puts and the fills go out through the display's XCB
-// connection, whose flush is one poll and one write; Xlib's XFlush reads the
-// socket twice more each time, for events that a tick's wake-up seldom has.
+// connection (no Xlib request buffer, GC cache or per-request bookkeeping in
+// the way), flushed with one poll and one write, and one read for the events
+// that the flush may have taken in.
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 #include <xcb/xcb.h>
