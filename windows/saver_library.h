@@ -27,6 +27,10 @@ struct SaverLibraryState {
     SaverMode mode = SaverMode::FullScreen;
     HWND window = nullptr;
     HWND previewParent = nullptr;
+    // The process that owns the preview's parent, when it is another one: a
+    // process that dies without destroying its windows leaves them standing
+    // (under Wine IsWindow stays true), so the preview also ends with it.
+    HANDLE parentProcess = nullptr;
     // Where the pointer stood when the full-screen saver started; moves within a
     // few pixels of it are jitter, not a user.
     POINT firstCursor = {0, 0};

@@ -118,8 +118,15 @@ int runMessageLoop(const SaverLibraryState& library)
             TranslateMessage(&message);
             DispatchMessageA(&message);
         }
-        if (library.window && !previewParentAlive(library)) DestroyWindow(library.window);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, parentPollMs, QS_ALLINPUT);
+        // A parent that goes with its process can take the preview window
+        // down with it, from outside, with no WM_DESTROY here to end the loop.
+        if (!library.window || !IsWindow(library.window)) return 0;
+        if (!previewParentAlive(library)) DestroyWindow(library.window);
+        // The parent's process, when there is one to wait on, wakes the loop
+        // as it ends.
+        HANDLE parentProcess = library.parentProcess;
+        MsgWaitForMultipleObjects(parentProcess ? 1 : 0, parentProcess ? &parentProcess : nullptr, FALSE,
+                                  parentPollMs, QS_ALLINPUT);
     }
 }
 
@@ -136,7 +143,11 @@ SaverLibraryState* saverLibraryOf(HWND window)
 
 bool previewParentAlive(const SaverLibraryState& library)
 {
-    return library.mode != SaverMode::Preview || IsWindow(library.previewParent);
+    if (library.mode != SaverMode::Preview)
+        return true;
+    if (!IsWindow(library.previewParent))
+        return false;
+    return !library.parentProcess || WaitForSingleObject(library.parentProcess, 0) == WAIT_TIMEOUT;
 }
 
 bool previewParentAlive(HWND window)
@@ -151,12 +162,28 @@ int runSaver(HINSTANCE instance, SaverMode mode, HWND parent)
     library.instance = instance;
     library.mode = mode;
     library.previewParent = parent;
-    if (mode == SaverMode::Preview && !IsWindow(parent)) return 2;
-    if (!registerSaverClass(instance)) return 3;
-    HWND window = mode == SaverMode::FullScreen ? createFullScreenWindow(instance, library)
-                                                : createPreviewWindow(instance, parent, library);
-    if (!window) return 3;
-    return runMessageLoop(library);
+    if (mode == SaverMode::Preview) {
+        // The desktop is no preview area: a child of it would be a full-screen
+        // saver that nothing closes.
+        if (!IsWindow(parent) || parent == GetDesktopWindow()) return 2;
+        DWORD parentProcessId = 0;
+        GetWindowThreadProcessId(parent, &parentProcessId);
+        if (parentProcessId != 0 && parentProcessId != GetCurrentProcessId()) {
+            library.parentProcess = OpenProcess(SYNCHRONIZE, FALSE, parentProcessId);
+            // A process that has already ended is no parent, whatever windows
+            // it left; one that merely may not be waited on (another user's,
+            // say) is watched through its window alone.
+            if (!library.parentProcess && GetLastError() == ERROR_INVALID_PARAMETER) return 2;
+        }
+    }
+    int status = 3;
+    if (registerSaverClass(instance)) {
+        HWND window = mode == SaverMode::FullScreen ? createFullScreenWindow(instance, library)
+                                                    : createPreviewWindow(instance, parent, library);
+        if (window) status = runMessageLoop(library);
+    }
+    if (library.parentProcess) CloseHandle(library.parentProcess);
+    return status;
 }
 
 } // namespace lumetra

@@ -1,6 +1,7 @@
 #include "portable/tool/config_command.h"
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -39,44 +40,6 @@ private:
     SettingsKey& inner;
 };
 
-// A list of names as `lumetra render` takes it: names of the group, "all",
-// and for the zoom also "none".
-bool parseNames(const char* option, const std::string& text, const BitName* names, int count, bool withNone,
-                std::uint32_t all, std::uint32_t& bits, std::string& error)
-{
-    bits = 0;
-    std::string choices;
-    for (int i = 0; i < count; ++i)
-        choices += std::string(i ? " " : "") + names[i].name;
-    choices += withNone ? " none all" : " all";
-    if (text.empty()) {
-        error = std::string(option) + ": the list is empty (names: " + choices + ")";
-        return false;
-    }
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t comma = text.find(',', start);
-        if (comma == std::string::npos)
-            comma = text.size();
-        const std::string name = text.substr(start, comma - start);
-        bool known = name == "all" || (withNone && name == "none");
-        if (name == "all")
-            bits |= all;
-        for (int i = 0; i < count; ++i) {
-            if (name == names[i].name) {
-                bits |= names[i].bit;
-                known = true;
-            }
-        }
-        if (!known) {
-            error = std::string(option) + " " + text + ": unknown name '" + name + "' (one of: " + choices + ")";
-            return false;
-        }
-        start = comma + 1;
-    }
-    return true;
-}
-
 void setBoxes(MemoryControls& controls, const DialogBox* boxes, int count, std::uint32_t bits)
 {
     for (int i = 0; i < count; ++i)
@@ -103,45 +66,49 @@ struct Changes {
     std::optional<std::uint32_t> shapes, rotations, zoom;
 };
 
+// The three number options' texts, in the order of numberOptions.
+std::array<const std::optional<std::string>*, 3> numberTexts(const ConfigOptions& options)
+{
+    return {&options.imagesPerSec, &options.objectSize, &options.endDelay};
+}
+
 bool readChanges(const ConfigOptions& options, Changes& changes, std::string& error)
 {
     // The boxes take only digits from the keyboard; an empty text is an emptied box.
-    const std::pair<const char*, const std::optional<std::string>*> numbers[3] = {
-        {"--images-per-sec", &options.imagesPerSec},
-        {"--object-size", &options.objectSize},
-        {"--end-delay", &options.endDelay},
-    };
-    for (const auto& [option, text] : numbers) {
+    const auto texts = numberTexts(options);
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<std::string>& text = *texts[i];
         std::int32_t number = 0;
-        if (*text && !(*text)->empty() && (!isWholeNumber(**text) || !numberFromBoxText(**text, number))) {
-            error = std::string(option) + " " + **text +
+        if (text && !text->empty() && (!isWholeNumber(*text) || !numberFromBoxText(*text, number))) {
+            error = std::string(numberOptions[i].option) + " " + *text +
                     ": not a 32-bit whole number (an empty text empties the box)";
             return false;
         }
     }
     if (options.colour) {
-        for (const DialogBox& button : colourBoxes) {
-            if (*options.colour == colourName(static_cast<std::int32_t>(button.value)))
-                changes.colourButton = button.id;
-        }
-        if (!changes.colourButton) {
+        std::int32_t colour = 0;
+        if (!colourFromName(*options.colour, colour)) {
             error = "--colour " + *options.colour + ": expected high, medium or low";
             return false;
+        }
+        for (const DialogBox& button : colourBoxes) {
+            if (static_cast<std::int32_t>(button.value) == colour)
+                changes.colourButton = button.id;
         }
     }
     std::uint32_t bits = 0;
     if (options.shapes) {
-        if (!parseNames("--shapes", *options.shapes, shapeNames, 8, false, ShapeAll, bits, error))
+        if (!readListOption("--shapes", shapeChoices, *options.shapes, bits, error))
             return false;
         changes.shapes = bits;
     }
     if (options.rotations) {
-        if (!parseNames("--rotations", *options.rotations, rotationNames, 3, false, RotateAll, bits, error))
+        if (!readListOption("--rotations", rotationChoices, *options.rotations, bits, error))
             return false;
         changes.rotations = bits;
     }
     if (options.zoom) {
-        if (!parseNames("--zoom", *options.zoom, zoomNames, 9, true, ZoomAll, bits, error))
+        if (!readListOption("--zoom", zoomChoices, *options.zoom, bits, error))
             return false;
         changes.zoom = bits;
     }
@@ -154,15 +121,6 @@ bool anyChange(const ConfigOptions& options)
            options.rotations || options.zoom || options.connectDots || options.noConnectDots || options.selectAll || options.selectNone;
 }
 
-// The command-line name of a box's bit in one of the name tables.
-const char* nameOfBit(const BitName* names, int count, std::uint32_t bit)
-{
-    for (int i = 0; i < count; ++i) {
-        if (names[i].bit == bit)
-            return names[i].name;
-    }
-    return "?";
-}
 
 void printLine(const char* group, const std::string& control, const std::string& option)
 {
@@ -170,7 +128,7 @@ void printLine(const char* group, const std::string& control, const std::string&
 }
 
 void printBoxes(MemoryControls& controls, const char* group, const DialogBox* boxes, int count, const int* order,
-                const char* option, const BitName* names, int nameCount)
+                const char* option, const ChoiceGroup& names)
 {
     for (int i = 0; i < count; ++i) {
         for (int j = 0; j < count; ++j) {
@@ -178,7 +136,7 @@ void printBoxes(MemoryControls& controls, const char* group, const DialogBox* bo
             if (box.id != order[i])
                 continue;
             printLine(group, std::string(controls.isChecked(box.id) ? "[x] " : "[ ] ") + box.label,
-                      std::string(option) + " " + nameOfBit(names, nameCount, box.value));
+                      std::string(option) + " " + choiceNamesOf(names, box.value));
         }
     }
 }
@@ -187,28 +145,27 @@ void printBoxes(MemoryControls& controls, const char* group, const DialogBox* bo
 void printDialog(MemoryControls& controls, const std::string& path)
 {
     std::printf("%-16s %s\n", "Settings file", path.c_str());
-    const char* const numberOptions[3] = {"--images-per-sec", "--object-size", "--end-delay"};
-    for (int i = 0; i < 3; ++i) {
-        const NumberBox& box = numberBoxes[i];
+    for (const NumberOption& number : numberOptions) {
+        const NumberBox& box = *numberBoxFor(number.controlId);
         std::string label = box.label;
         label.resize(23, ' ');
-        printLine("Display Options", label + controls.texts[box.id], numberOptions[i]);
+        printLine("Display Options", label + controls.texts[box.id], number.option);
     }
     for (const DialogBox& button : colourBoxes) {
         printLine("Colour Option", std::string(controls.isChecked(button.id) ? "(*) " : "( ) ") + button.label,
                   std::string("--colour ") + colourName(static_cast<std::int32_t>(button.value)));
     }
     const int rotationOrder[3] = {ControlRotateNone, ControlRotateClockwise, ControlRotateAnticlockwise};
-    printBoxes(controls, "Rotation", rotationBoxes, 3, rotationOrder, "--rotations", rotationNames, 3);
+    printBoxes(controls, "Rotation", rotationBoxes, 3, rotationOrder, "--rotations", rotationChoices);
     const int shapeOrder[8] = {ControlCircle, ControlStar4,   ControlStar6,    ControlStar8,
                                ControlSquare, ControlDiamond, ControlTriangle, ControlPyramid};
-    printBoxes(controls, "Shapes", shapeBoxes, 8, shapeOrder, "--shapes", shapeNames, 8);
+    printBoxes(controls, "Shapes", shapeBoxes, 8, shapeOrder, "--shapes", shapeChoices);
     printLine("Shapes", std::string(controls.isChecked(ControlConnectDots) ? "[x] " : "[ ] ") + "Connect Dots",
               "--connect-dots / --no-connect-dots");
     const int zoomOrder[9] = {ControlZoomVeryHigh,  ControlZoomHigh,       ControlZoomMedium,
                               ControlZoomLow,       ControlZoomOnePhase,   ControlZoomTwoPhase,
                               ControlZoomFourPhase, ControlZoomStartSmall, ControlZoomStartLarge};
-    printBoxes(controls, "Zoom Options", zoomBoxes, 9, zoomOrder, "--zoom", zoomNames, 9);
+    printBoxes(controls, "Zoom Options", zoomBoxes, 9, zoomOrder, "--zoom", zoomChoices);
 }
 
 void printWarning(const char* prefix, const MemoryControls::Warning& warning)
@@ -222,18 +179,14 @@ void addConfigOptions(CLI::App& command, ConfigOptions& options)
 {
     command.add_option("--settings", options.settingsFile, "Settings file to edit instead of the user's own")
         ->type_name("FILE");
-    command.add_option_function<std::string>(
-               "--images-per-sec", [&options](const std::string& text) { options.imagesPerSec = text; },
-               "Images per second, 1 to 1000")
-        ->type_name("N");
-    command.add_option_function<std::string>(
-               "--object-size", [&options](const std::string& text) { options.objectSize = text; },
-               "Object size in percent of the smaller side, 0 to 500")
-        ->type_name("P");
-    command.add_option_function<std::string>(
-               "--end-delay", [&options](const std::string& text) { options.endDelay = text; },
-               "Seconds the finished figure stays, 0 to 60")
-        ->type_name("S");
+    std::optional<std::string>* const texts[3] = {&options.imagesPerSec, &options.objectSize, &options.endDelay};
+    for (int i = 0; i < 3; ++i) {
+        std::optional<std::string>* text = texts[i];
+        command.add_option_function<std::string>(
+                   numberOptions[i].option, [text](const std::string& typed) { *text = typed; },
+                   numberOptionHelp(numberOptions[i]))
+            ->type_name(numberOptions[i].typeName);
+    }
     CLI::Option* on = command.add_flag("--connect-dots", options.connectDots, "Tick Connect Dots");
     CLI::Option* off = command.add_flag("--no-connect-dots", options.noConnectDots, "Clear Connect Dots");
     on->excludes(off);
@@ -243,15 +196,15 @@ void addConfigOptions(CLI::App& command, ConfigOptions& options)
         ->type_name("NAME");
     command.add_option_function<std::string>(
                "--shapes", [&options](const std::string& text) { options.shapes = text; },
-               "Shapes a cycle may choose: circle square triangle star4 diamond pyramid star6 star8 all")
+               listOptionHelp("Shapes a cycle may choose", shapeChoices))
         ->type_name("LIST");
     command.add_option_function<std::string>(
                "--rotations", [&options](const std::string& text) { options.rotations = text; },
-               "Rotations: none clockwise anticlockwise all")
+               listOptionHelp("Rotations", rotationChoices))
         ->type_name("LIST");
     command.add_option_function<std::string>(
                "--zoom", [&options](const std::string& text) { options.zoom = text; },
-               "Zoom options: low medium high very-high 1-phase 2-phase 4-phase start-small start-large none all")
+               listOptionHelp("Zoom options", zoomChoices))
         ->type_name("LIST");
     CLI::Option* all = command.add_flag("--select-all", options.selectAll, "Select All, before the other changes");
     CLI::Option* none =
@@ -313,21 +266,14 @@ int configCommand(const ConfigOptions& options)
     if (options.connectDots || options.noConnectDots)
         controls.setChecked(ControlConnectDots, options.connectDots);
 
-    const struct {
-        const char* option;
-        const std::optional<std::string>& text;
-        int id;
-    } numbers[3] = {
-        {"--images-per-sec", options.imagesPerSec, ControlImagesPerSec},
-        {"--object-size", options.objectSize, ControlObjectSize},
-        {"--end-delay", options.endDelay, ControlEndDelay},
-    };
     bool refused = false;
-    for (const auto& number : numbers) {
-        if (!number.text)
+    const auto texts = numberTexts(options);
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<std::string>& text = *texts[i];
+        if (!text)
             continue;
-        controls.setText(number.id, *number.text);
-        const std::string prefix = std::string(number.option) + " " + *number.text + ": ";
+        controls.setText(numberOptions[i].controlId, *text);
+        const std::string prefix = std::string(numberOptions[i].option) + " " + *text + ": ";
         for (const MemoryControls::Warning& warning : controls.warnings)
             printWarning(prefix.c_str(), warning);
         refused = refused || !controls.warnings.empty();

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "settings/record/choice_bits.h"
 #include "portable/tool/tool_settings.h"
 #include "portable/x11/live_saver.h"
 #include "settings/record/saver_settings.h"
@@ -15,37 +14,16 @@ namespace lumetra {
 namespace {
 constexpr int usageError = 2;
 
-// One group of bits with its command-line names, for the add and remove lists.
-struct BitGroup {
-    const char* option;
-    const BitName* names;
-    int count;
-};
-
-bool bitsOfLists(const BitGroup& group, const std::vector<std::string>& lists, std::uint32_t& bits,
-                 std::string& error)
+// The add or remove lists of one option, each read as a list option is.
+bool bitsOfLists(const char* option, const ChoiceGroup& group, const std::vector<std::string>& lists,
+                 std::uint32_t& bits, std::string& error)
 {
     bits = 0;
     for (const std::string& list : lists) {
-        std::size_t start = 0;
-        do {
-            std::size_t comma = list.find(',', start);
-            if (comma == std::string::npos)
-                comma = list.size();
-            const std::string name = list.substr(start, comma - start);
-            const BitName* found = std::find_if(group.names, group.names + group.count,
-                                                [&](const BitName& n) { return name == n.name; });
-            if (found == group.names + group.count) {
-                std::string choices;
-                for (int i = 0; i < group.count; ++i)
-                    choices += std::string(i ? " " : "") + group.names[i].name;
-                error = std::string(group.option) + " " + list + ": unknown name '" + name + "' (one of: " +
-                        choices + ")";
-                return false;
-            }
-            bits |= found->bit;
-            start = comma + 1;
-        } while (start <= list.size());
+        std::uint32_t listBits = 0;
+        if (!readListOption(option, group, list, listBits, error))
+            return false;
+        bits |= listBits;
     }
     return true;
 }
@@ -58,15 +36,12 @@ struct BitChanges {
 
 bool finishBitChanges(const LiveOptions& live, BitChanges& changes, std::string& error)
 {
-    const BitGroup shapes{"--add-shapes", shapeNames, 8}, noShapes{"--remove-shapes", shapeNames, 8};
-    const BitGroup rotations{"--add-rotations", rotationNames, 3}, noRotations{"--remove-rotations", rotationNames, 3};
-    const BitGroup zoom{"--add-zoom", zoomNames, 9}, noZoom{"--remove-zoom", zoomNames, 9};
-    return bitsOfLists(shapes, live.addShapes, changes.addShapes, error) &&
-           bitsOfLists(noShapes, live.removeShapes, changes.removeShapes, error) &&
-           bitsOfLists(rotations, live.addRotations, changes.addRotations, error) &&
-           bitsOfLists(noRotations, live.removeRotations, changes.removeRotations, error) &&
-           bitsOfLists(zoom, live.addZoom, changes.addZoom, error) &&
-           bitsOfLists(noZoom, live.removeZoom, changes.removeZoom, error);
+    return bitsOfLists("--add-shapes", shapeChoices, live.addShapes, changes.addShapes, error) &&
+           bitsOfLists("--remove-shapes", shapeChoices, live.removeShapes, changes.removeShapes, error) &&
+           bitsOfLists("--add-rotations", rotationChoices, live.addRotations, changes.addRotations, error) &&
+           bitsOfLists("--remove-rotations", rotationChoices, live.removeRotations, changes.removeRotations, error) &&
+           bitsOfLists("--add-zoom", zoomChoices, live.addZoom, changes.addZoom, error) &&
+           bitsOfLists("--remove-zoom", zoomChoices, live.removeZoom, changes.removeZoom, error);
 }
 
 void applyBitChanges(const BitChanges& c, SaverSettings& settings)

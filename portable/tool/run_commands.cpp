@@ -115,9 +115,9 @@ int settingsCommand(const RunOptions& options)
     std::printf("end-delay %d\n", s.endDelay);
     std::printf("connect-dots %s\n", s.joinTheDots == 1 ? "on" : "off");
     std::printf("colour %s\n", colourName(s.colourOption));
-    std::printf("shapes %s\n", namesOf(shapeNames, 8, s.objectShape).c_str());
-    std::printf("rotations %s\n", namesOf(rotationNames, 3, s.objectRotation).c_str());
-    std::printf("zoom %s\n", namesOf(zoomNames, 9, s.zoomOption).c_str());
+    std::printf("shapes %s\n", choiceNamesOf(shapeChoices, s.objectShape).c_str());
+    std::printf("rotations %s\n", choiceNamesOf(rotationChoices, s.objectRotation).c_str());
+    std::printf("zoom %s\n", choiceNamesOf(zoomChoices, s.zoomOption).c_str());
     return 0;
 }
 

@@ -4,21 +4,15 @@
 #include <charconv>
 #include <cstring>
 
-#include "settings/record/choice_bits.h"
 #include "portable/raster/framebuffer.h"
+#include "settings/dialog/configuration_dialog.h"
 
 namespace lumetra {
 
-const BitName shapeNames[8] = {
-    {"circle", ShapeCircle},   {"square", ShapeSquare},   {"triangle", ShapeTriangle}, {"star4", ShapeStar4},
-    {"diamond", ShapeDiamond}, {"pyramid", ShapePyramid}, {"star6", ShapeStar6},       {"star8", ShapeStar8},
-};
-const BitName rotationNames[3] = {
-    {"none", RotateNone}, {"clockwise", RotateClockwise}, {"anticlockwise", RotateAnticlockwise}};
-const BitName zoomNames[9] = {
-    {"low", ZoomLow},           {"medium", ZoomMedium},          {"high", ZoomHigh},
-    {"very-high", ZoomVeryHigh}, {"1-phase", ZoomOnePhase},       {"2-phase", ZoomTwoPhase},
-    {"4-phase", ZoomFourPhase},  {"start-small", ZoomStartSmall}, {"start-large", ZoomStartLarge},
+const NumberOption numberOptions[3] = {
+    {"--images-per-sec", ControlImagesPerSec, "N", "Images per second"},
+    {"--object-size", ControlObjectSize, "P", "Object size in percent of the smaller side"},
+    {"--end-delay", ControlEndDelay, "S", "Seconds the finished figure stays"},
 };
 
 namespace {
@@ -41,58 +35,17 @@ bool parseNumber(const std::string& text, Number& value)
 }
 
 // A number in one of the dialog's boxes: out of range gets the box's own warning.
-bool parseBoxNumber(const std::string& option, const std::string& text, long long low, long long high,
-                    const char* warning, long long& value, std::string& error)
+bool parseBoxNumber(const NumberOption& number, const std::string& text, long long& value, std::string& error)
 {
+    const NumberBox& box = *numberBoxFor(number.controlId);
+    const std::string said = std::string(number.option) + " " + text + ": ";
     if (!parseNumber(text, value)) {
-        error = option + " " + text + ": not a whole number";
+        error = said + "not a whole number";
         return false;
     }
-    if (value < low || value > high) {
-        error = option + " " + text + ": " + warning;
+    if (value < static_cast<long long>(box.lowest) || value > static_cast<long long>(box.highest)) {
+        error = said + box.warning;
         return false;
-    }
-    return true;
-}
-
-bool parseList(const std::string& option, const std::string& text, const BitName* names, int count,
-               const char* emptyName, std::uint32_t all, std::uint32_t& bits, std::string& error)
-{
-    bits = 0;
-    std::size_t start = 0;
-    if (text.empty()) {
-        error = option + ": the list is empty";
-        return false;
-    }
-    while (start <= text.size()) {
-        std::size_t comma = text.find(',', start);
-        if (comma == std::string::npos)
-            comma = text.size();
-        const std::string name = text.substr(start, comma - start);
-        bool known = false;
-        if (name == "all") {
-            bits |= all;
-            known = true;
-        } else if (emptyName && name == emptyName) {
-            known = true;
-        } else {
-            for (int i = 0; i < count; ++i) {
-                if (name == names[i].name) {
-                    bits |= names[i].bit;
-                    known = true;
-                }
-            }
-        }
-        if (!known) {
-            std::string choices;
-            for (int i = 0; i < count; ++i)
-                choices += std::string(i ? " " : "") + names[i].name;
-            if (emptyName)
-                choices += std::string(" ") + emptyName;
-            error = option + " " + text + ": unknown name '" + name + "' (one of: " + choices + " all)";
-            return false;
-        }
-        start = comma + 1;
     }
     return true;
 }
@@ -149,22 +102,18 @@ void addSettingsOptions(CLI::App& command, RunOptions& options)
     command.add_option("--settings", options.settingsFile, "Settings file to load instead of the user's own")
         ->type_name("FILE");
     command.add_flag("--defaults", options.defaults, "Use the initial settings, ignoring any settings file");
-    command.add_option("--images-per-sec", options.imagesPerSecText, "Images per second, 1 to 1000")->type_name("N");
-    command.add_option("--object-size", options.objectSizeText, "Object size in percent of the smaller side, 0 to 500")
-        ->type_name("P");
-    command.add_option("--end-delay", options.endDelayText, "Seconds the finished figure stays, 0 to 60")
-        ->type_name("S");
+    std::string* const numberTexts[3] = {&options.imagesPerSecText, &options.objectSizeText, &options.endDelayText};
+    for (int i = 0; i < 3; ++i) {
+        command.add_option(numberOptions[i].option, *numberTexts[i], numberOptionHelp(numberOptions[i]))
+            ->type_name(numberOptions[i].typeName);
+    }
     command.add_flag("--connect-dots", options.connectDots, "Draw the corners' trails instead of outlines");
     command.add_option("--colour", options.colourText, "Colour option: high, medium or low")->type_name("NAME");
-    command.add_option("--shapes", options.shapesText,
-                       "Shapes a cycle may choose: circle square triangle star4 diamond pyramid star6 star8 all")
+    command.add_option("--shapes", options.shapesText, listOptionHelp("Shapes a cycle may choose", shapeChoices))
         ->type_name("LIST");
-    command.add_option("--rotations", options.rotationsText, "Rotations: none clockwise anticlockwise all")
+    command.add_option("--rotations", options.rotationsText, listOptionHelp("Rotations", rotationChoices))
         ->type_name("LIST");
-    command.add_option("--zoom", options.zoomText,
-                       "Zoom options: low medium high very-high 1-phase 2-phase 4-phase start-small start-large "
-                       "none all")
-        ->type_name("LIST");
+    command.add_option("--zoom", options.zoomText, listOptionHelp("Zoom options", zoomChoices))->type_name("LIST");
     command.add_option("--set", options.setTexts,
                        "Set one stored value by its registry name, unchecked, e.g. --set ImagesPerSec=0")
         ->type_name("NAME=VALUE");
@@ -214,48 +163,41 @@ bool finishRunOptions(RunOptions& options, std::string& error)
     }
     long long number = 0;
     if (!options.imagesPerSecText.empty()) {
-        if (!parseBoxNumber("--images-per-sec", options.imagesPerSecText, 1, 1000, "Entry must be between 1 and 1000",
-                            number, error))
+        if (!parseBoxNumber(numberOptions[0], options.imagesPerSecText, number, error))
             return false;
         options.imagesPerSec = static_cast<std::uint32_t>(number);
     }
     if (!options.objectSizeText.empty()) {
-        if (!parseBoxNumber("--object-size", options.objectSizeText, 0, 500, "Entry must be between 0 and 500 %",
-                            number, error))
+        if (!parseBoxNumber(numberOptions[1], options.objectSizeText, number, error))
             return false;
         options.objectSizePercent = static_cast<std::uint32_t>(number);
     }
     if (!options.endDelayText.empty()) {
-        if (!parseBoxNumber("--end-delay", options.endDelayText, 0, 60, "Entry must be between 0 and 60 (seconds)",
-                            number, error))
+        if (!parseBoxNumber(numberOptions[2], options.endDelayText, number, error))
             return false;
         options.endDelay = static_cast<std::int32_t>(number);
     }
     if (!options.colourText.empty()) {
-        if (options.colourText == "high")
-            options.colourOption = 10;
-        else if (options.colourText == "medium")
-            options.colourOption = 30;
-        else if (options.colourText == "low")
-            options.colourOption = 50;
-        else {
+        std::int32_t colour = 0;
+        if (!colourFromName(options.colourText, colour)) {
             error = "--colour " + options.colourText + ": expected high, medium or low";
             return false;
         }
+        options.colourOption = colour;
     }
     std::uint32_t bits = 0;
     if (!options.shapesText.empty()) {
-        if (!parseList("--shapes", options.shapesText, shapeNames, 8, nullptr, ShapeAll, bits, error))
+        if (!readListOption("--shapes", shapeChoices, options.shapesText, bits, error))
             return false;
         options.shapes = bits;
     }
     if (!options.rotationsText.empty()) {
-        if (!parseList("--rotations", options.rotationsText, rotationNames, 3, nullptr, RotateAll, bits, error))
+        if (!readListOption("--rotations", rotationChoices, options.rotationsText, bits, error))
             return false;
         options.rotations = bits;
     }
     if (!options.zoomText.empty()) {
-        if (!parseList("--zoom", options.zoomText, zoomNames, 9, "none", ZoomAll, bits, error))
+        if (!readListOption("--zoom", zoomChoices, options.zoomText, bits, error))
             return false;
         options.zoomOptions = bits;
     }
@@ -301,19 +243,29 @@ std::uint64_t requestedTicks(const RunOptions& options)
     return (options.cycles ? *options.cycles : 1) * 361;
 }
 
-std::string namesOf(const BitName* names, int count, std::uint32_t bits)
+std::string numberOptionHelp(const NumberOption& option)
 {
-    std::string text;
-    for (int i = 0; i < count; ++i) {
-        if (bits & names[i].bit)
-            text += (text.empty() ? "" : ",") + std::string(names[i].name);
-    }
-    return text.empty() ? "none" : text;
+    const NumberBox& box = *numberBoxFor(option.controlId);
+    return std::string(option.what) + ", " + std::to_string(box.lowest) + " to " + std::to_string(box.highest);
 }
 
-const char* colourName(std::int32_t colourOption)
+std::string listOptionHelp(const char* what, const ChoiceGroup& group)
 {
-    return colourOption == 10 ? "high" : colourOption == 50 ? "low" : "medium";
+    return std::string(what) + ": " + choiceListWords(group);
+}
+
+bool readListOption(const char* option, const ChoiceGroup& group, const std::string& text, std::uint32_t& bits,
+                    std::string& error)
+{
+    std::string badName;
+    if (readChoiceList(group, text, bits, badName))
+        return true;
+    const std::string words = choiceListWords(group);
+    if (text.empty())
+        error = std::string(option) + ": the list is empty (names: " + words + ")";
+    else
+        error = std::string(option) + " " + text + ": unknown name '" + badName + "' (one of: " + words + ")";
+    return false;
 }
 
 } // namespace lumetra

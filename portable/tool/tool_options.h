@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "settings/record/choice_names.h"
 #include "settings/record/saver_settings.h"
 
 namespace CLI {
@@ -57,17 +58,24 @@ void applySettingsOptions(const RunOptions& options, SaverSettings& settings);
 // The ticks that the options ask for: N cycles of 361, N ticks, or one cycle.
 std::uint64_t requestedTicks(const RunOptions& options);
 
-// The names used on the command line for the bits of each group.
-struct BitName {
-    const char* name;
-    std::uint32_t bit;
+// The three numbers of the configuration dialog as options: each reads its
+// range and its warning from the dialog's own number box.
+struct NumberOption {
+    const char* option;   // "--images-per-sec"
+    int controlId;        // the dialog's box
+    const char* typeName; // "N" in the help
+    const char* what;     // "Images per second"
 };
-extern const BitName shapeNames[8];
-extern const BitName rotationNames[3];
-extern const BitName zoomNames[9];
-// "circle,square" and so on for a bit set; "none" for an empty set.
-std::string namesOf(const BitName* names, int count, std::uint32_t bits);
-// The colour option's name: high for 10, low for 50, medium for anything else.
-const char* colourName(std::int32_t colourOption);
+extern const NumberOption numberOptions[3];
+// "Images per second, 1 to 1000": the option's help, with the box's range.
+std::string numberOptionHelp(const NumberOption& option);
+
+// The help of a list option: what it chooses, then the words it takes.
+std::string listOptionHelp(const char* what, const ChoiceGroup& group);
+
+// A list option's text as the group's bits; on an unknown name, false with a
+// message that names the option and the words it takes.
+bool readListOption(const char* option, const ChoiceGroup& group, const std::string& text, std::uint32_t& bits,
+                    std::string& error);
 
 } // namespace lumetra

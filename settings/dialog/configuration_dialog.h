@@ -7,47 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "settings/dialog/control_ids.h"
 #include "settings/record/saver_settings.h"
 #include "settings/store/settings_store.h"
 
 namespace lumetra {
-
-// The control ids of dialog template 2003.
-enum : int {
-    ControlOk = 1,
-    ControlCancel = 2,
-    ControlImagesPerSec = 1002,
-    ControlObjectSize = 1003,
-    ControlConnectDots = 1004,
-    ControlCircle = 1005,
-    ControlSquare = 1006,
-    ControlDiamond = 1007,
-    ControlStar8 = 1008,
-    ControlStar4 = 1009,
-    ControlTriangle = 1010,
-    ControlPyramid = 1011,
-    ControlStar6 = 1012,
-    ControlColourHigh = 1013,
-    ControlColourMedium = 1014,
-    ControlColourLow = 1015,
-    ControlRotateNone = 1016,
-    ControlRotateClockwise = 1017,
-    ControlRotateAnticlockwise = 1018,
-    ControlZoomHigh = 1029,
-    ControlZoomMedium = 1030,
-    ControlZoomLow = 1031,
-    ControlZoomVeryHigh = 1032,
-    ControlZoomOnePhase = 1033,
-    ControlZoomTwoPhase = 1034,
-    ControlZoomFourPhase = 1035,
-    ControlZoomStartSmall = 1039,
-    ControlZoomStartLarge = 1040,
-    ControlSelectAll = 1041,
-    ControlSelectNone = 1042,
-    ControlEndDelay = 1043,
-};
-
-constexpr int configurationDialogTemplate = 2003;
 
 // One check box or radio button and the value it stands for in its setting.
 struct DialogBox {

@@ -6,27 +6,10 @@
 #include <set>
 #include <sstream>
 
-#include "settings/record/choice_bits.h"
+#include "settings/record/choice_names.h"
 
 namespace lumetra {
 namespace {
-
-struct BitName {
-    const char* name;
-    std::uint32_t bit;
-};
-// The names of the lumetra tool's options.
-constexpr BitName shapeNames[] = {
-    {"circle", ShapeCircle},   {"square", ShapeSquare},   {"triangle", ShapeTriangle}, {"star4", ShapeStar4},
-    {"diamond", ShapeDiamond}, {"pyramid", ShapePyramid}, {"star6", ShapeStar6},       {"star8", ShapeStar8},
-};
-constexpr BitName rotationNames[] = {
-    {"none", RotateNone}, {"clockwise", RotateClockwise}, {"anticlockwise", RotateAnticlockwise}};
-constexpr BitName zoomNames[] = {
-    {"low", ZoomLow},           {"medium", ZoomMedium},          {"high", ZoomHigh},
-    {"very-high", ZoomVeryHigh}, {"1-phase", ZoomOnePhase},       {"2-phase", ZoomTwoPhase},
-    {"4-phase", ZoomFourPhase},  {"start-small", ZoomStartSmall}, {"start-large", ZoomStartLarge},
-};
 
 struct CallShape {
     const char* word;
@@ -77,35 +60,16 @@ bool parseColour(const std::string& text, std::uint32_t& colour)
     return true;
 }
 
-bool parseBits(const std::string& text, const BitName* names, int count, std::uint32_t all,
-               std::uint32_t& bits)
+// A bit set as a number, or as the lumetra tool's list of names.
+bool parseBits(const std::string& text, const ChoiceGroup& group, std::uint32_t& bits)
 {
     long long number = 0;
     if (parseInteger(text, 0, 0xFFFFFFFFll, number)) {
         bits = static_cast<std::uint32_t>(number);
         return true;
     }
-    if (text == "all") {
-        bits = all;
-        return true;
-    }
-    bits = 0;
-    std::istringstream in(text);
-    std::string name;
-    bool any = false;
-    while (std::getline(in, name, ',')) {
-        bool found = false;
-        for (int i = 0; i < count; ++i) {
-            if (name == names[i].name) {
-                bits |= names[i].bit;
-                found = true;
-            }
-        }
-        if (!found)
-            return false;
-        any = true;
-    }
-    return any;
+    std::string badName;
+    return readChoiceList(group, text, bits, badName);
 }
 
 bool parseName(const std::string& name)
@@ -170,11 +134,11 @@ bool parseRunKey(const std::string& word, WholeRun& run, std::string& error)
         if (good)
             s.stepInterval = stepIntervalFromImagesPerSec(static_cast<std::uint32_t>(number));
     } else if (key == "shapes") {
-        good = parseBits(value, shapeNames, 8, ShapeAll, s.objectShape);
+        good = parseBits(value, shapeChoices, s.objectShape);
     } else if (key == "rotations") {
-        good = parseBits(value, rotationNames, 3, RotateAll, s.objectRotation);
+        good = parseBits(value, rotationChoices, s.objectRotation);
     } else if (key == "zoom") {
-        good = value == "none" ? (s.zoomOption = 0, true) : parseBits(value, zoomNames, 9, ZoomAll, s.zoomOption);
+        good = parseBits(value, zoomChoices, s.zoomOption);
     } else {
         error = "unknown run setting \"" + key + "\"";
         return false;

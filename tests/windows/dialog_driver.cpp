@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/dialog/control_ids.h"
+
 namespace lumetra {
 namespace {
 const char* const dialogCaption = "Lumetra Setup - Version 1.10a";
@@ -385,8 +387,13 @@ void expectText(Saver& saver, int id, const char* expected)
 
 // ---- what the dialog shows ------------------------------------------------
 
-const int checkBoxes[] = {1013, 1014, 1015, 1016, 1017, 1018, 1005, 1009, 1012, 1008, 1006,
-                          1007, 1010, 1011, 1004, 1032, 1029, 1030, 1031, 1033, 1034, 1035, 1039, 1040};
+const int checkBoxes[] = {
+    ControlColourHigh,   ControlColourMedium, ControlColourLow,    ControlRotateNone,   ControlRotateClockwise,
+    ControlRotateAnticlockwise, ControlCircle, ControlStar4,       ControlStar6,        ControlStar8,
+    ControlSquare,       ControlDiamond,      ControlTriangle,     ControlPyramid,      ControlConnectDots,
+    ControlZoomVeryHigh, ControlZoomHigh,     ControlZoomMedium,   ControlZoomLow,      ControlZoomOnePhase,
+    ControlZoomTwoPhase, ControlZoomFourPhase, ControlZoomStartSmall, ControlZoomStartLarge,
+};
 
 void expectChecked(Saver& saver, const std::vector<int>& checked)
 {
@@ -402,9 +409,18 @@ void expectChecked(Saver& saver, const std::vector<int>& checked)
 // The controls as the dialog manager made them, in their order.
 void expectLiveControls(Saver& saver)
 {
-    const int order[] = {1,    2,    1041, 1042, -1,   -1,   1002, -1,   1003, -1,   1043, -1,   1013,
-                         1014, 1015, -1,   1016, 1017, 1018, -1,   1005, 1009, 1012, 1008, 1006, 1007,
-                         1010, 1011, 1004, -1,   1032, 1029, 1030, 1031, 1033, 1034, 1035, 1039, 1040};
+    const int order[] = {
+        ControlOk,           ControlCancel,       ControlSelectAll,       ControlSelectNone,
+        -1,                  -1,                  ControlImagesPerSec,    -1,
+        ControlObjectSize,   -1,                  ControlEndDelay,        -1,
+        ControlColourHigh,   ControlColourMedium, ControlColourLow,       -1,
+        ControlRotateNone,   ControlRotateClockwise, ControlRotateAnticlockwise, -1,
+        ControlCircle,       ControlStar4,        ControlStar6,           ControlStar8,
+        ControlSquare,       ControlDiamond,      ControlTriangle,        ControlPyramid,
+        ControlConnectDots,  -1,                  ControlZoomVeryHigh,    ControlZoomHigh,
+        ControlZoomMedium,   ControlZoomLow,      ControlZoomOnePhase,    ControlZoomTwoPhase,
+        ControlZoomFourPhase, ControlZoomStartSmall, ControlZoomStartLarge,
+    };
     std::size_t index = 0;
     for (HWND child = GetWindow(saver.dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT), ++index) {
         const int id = static_cast<short>(GetDlgCtrlID(child));
@@ -416,7 +432,7 @@ void expectLiveControls(Saver& saver)
         const bool label = classOf(child) == "Static";
         if (((style & WS_GROUP) != 0) != label)
             fail("control " + std::to_string(index + 1) + (label ? " does not start" : " starts") + " a group");
-        if (((GetWindowLongA(child, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0) != (id == 1004))
+        if (((GetWindowLongA(child, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0) != (id == ControlConnectDots))
             fail("control " + std::to_string(index + 1) + ": WS_EX_TRANSPARENT is wrong");
         if (classOf(child) == "Edit" && (style & (ES_NUMBER | ES_AUTOHSCROLL)) != (ES_NUMBER | ES_AUTOHSCROLL))
             fail("edit box " + std::to_string(id) + " is not ES_NUMBER | ES_AUTOHSCROLL");
@@ -439,45 +455,45 @@ struct TemplateControl {
 const DWORD editStyle = ES_LEFT | ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
 const DWORD checkStyle = BS_AUTOCHECKBOX | WS_TABSTOP;
 const TemplateControl templateControls[] = {
-    {1, "Button", "OK", 233, 220, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, 0},
-    {2, "Button", "Cancel", 171, 220, 40, 14, BS_PUSHBUTTON | WS_TABSTOP, 0},
-    {1041, "Button", "Select &All", 10, 220, 45, 14, BS_PUSHBUTTON | WS_TABSTOP, 0},
-    {1042, "Button", "Select &None", 66, 220, 45, 14, BS_PUSHBUTTON | WS_TABSTOP, 0},
+    {ControlOk, "Button", "OK", 233, 220, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, 0},
+    {ControlCancel, "Button", "Cancel", 171, 220, 40, 14, BS_PUSHBUTTON | WS_TABSTOP, 0},
+    {ControlSelectAll, "Button", "Select &All", 10, 220, 45, 14, BS_PUSHBUTTON | WS_TABSTOP, 0},
+    {ControlSelectNone, "Button", "Select &None", 66, 220, 45, 14, BS_PUSHBUTTON | WS_TABSTOP, 0},
     {-1, "Static", "Images Per Second :", 15, 90, 66, 9, SS_LEFT | WS_GROUP, 0},
     {-1, "Button", "Display Options", 10, 81, 101, 52, BS_GROUPBOX, 0},
-    {1002, "Edit", "", 83, 89, 20, 12, editStyle, 0},
+    {ControlImagesPerSec, "Edit", "", 83, 89, 20, 12, editStyle, 0},
     {-1, "Static", "Object Size (%) :", 30, 104, 50, 9, SS_LEFT | WS_GROUP, 0},
-    {1003, "Edit", "", 83, 103, 20, 12, editStyle, 0},
+    {ControlObjectSize, "Edit", "", 83, 103, 20, 12, editStyle, 0},
     {-1, "Static", "Completion Delay (s) :", 13, 118, 66, 9, SS_LEFT | WS_GROUP, 0},
-    {1043, "Edit", "", 83, 117, 20, 12, editStyle, 0},
+    {ControlEndDelay, "Edit", "", 83, 117, 20, 12, editStyle, 0},
     {-1, "Button", "Colour Option", 122, 81, 70, 52, BS_GROUPBOX, 0},
-    {1013, "Button", "High", 127, 92, 30, 10, BS_AUTORADIOBUTTON | WS_TABSTOP, 0},
-    {1014, "Button", "Medium", 127, 106, 40, 10, BS_AUTORADIOBUTTON | WS_TABSTOP, 0},
-    {1015, "Button", "Low", 127, 120, 28, 10, BS_AUTORADIOBUTTON | WS_TABSTOP, 0},
+    {ControlColourHigh, "Button", "High", 127, 92, 30, 10, BS_AUTORADIOBUTTON | WS_TABSTOP, 0},
+    {ControlColourMedium, "Button", "Medium", 127, 106, 40, 10, BS_AUTORADIOBUTTON | WS_TABSTOP, 0},
+    {ControlColourLow, "Button", "Low", 127, 120, 28, 10, BS_AUTORADIOBUTTON | WS_TABSTOP, 0},
     {-1, "Button", "Rotation", 203, 81, 70, 52, BS_GROUPBOX, 0},
-    {1016, "Button", "None", 208, 92, 30, 10, checkStyle, 0},
-    {1017, "Button", "Clockwise", 208, 106, 44, 10, checkStyle, 0},
-    {1018, "Button", "Anti-Clockwise", 208, 120, 56, 10, checkStyle, 0},
+    {ControlRotateNone, "Button", "None", 208, 92, 30, 10, checkStyle, 0},
+    {ControlRotateClockwise, "Button", "Clockwise", 208, 106, 44, 10, checkStyle, 0},
+    {ControlRotateAnticlockwise, "Button", "Anti-Clockwise", 208, 120, 56, 10, checkStyle, 0},
     {-1, "Button", "Shapes", 10, 141, 101, 69, BS_GROUPBOX, 0},
-    {1005, "Button", "Circle", 17, 153, 29, 10, checkStyle, 0},
-    {1009, "Button", "4 Point Star", 17, 164, 44, 10, checkStyle, 0},
-    {1012, "Button", "6 Point Star", 17, 175, 44, 10, checkStyle, 0},
-    {1008, "Button", "8 Point Star", 17, 186, 44, 10, checkStyle, 0},
-    {1006, "Button", "Square", 67, 153, 34, 10, checkStyle, 0},
-    {1007, "Button", "Diamond", 67, 164, 39, 10, checkStyle, 0},
-    {1010, "Button", "Triangle", 67, 175, 37, 10, checkStyle, 0},
-    {1011, "Button", "Pyramid", 67, 186, 36, 10, checkStyle, 0},
-    {1004, "Button", "Connect Dots", 17, 197, 87, 10, checkStyle, WS_EX_TRANSPARENT},
+    {ControlCircle, "Button", "Circle", 17, 153, 29, 10, checkStyle, 0},
+    {ControlStar4, "Button", "4 Point Star", 17, 164, 44, 10, checkStyle, 0},
+    {ControlStar6, "Button", "6 Point Star", 17, 175, 44, 10, checkStyle, 0},
+    {ControlStar8, "Button", "8 Point Star", 17, 186, 44, 10, checkStyle, 0},
+    {ControlSquare, "Button", "Square", 67, 153, 34, 10, checkStyle, 0},
+    {ControlDiamond, "Button", "Diamond", 67, 164, 39, 10, checkStyle, 0},
+    {ControlTriangle, "Button", "Triangle", 67, 175, 37, 10, checkStyle, 0},
+    {ControlPyramid, "Button", "Pyramid", 67, 186, 36, 10, checkStyle, 0},
+    {ControlConnectDots, "Button", "Connect Dots", 17, 197, 87, 10, checkStyle, WS_EX_TRANSPARENT},
     {-1, "Button", "Zoom Options", 122, 141, 151, 63, BS_GROUPBOX, 0},
-    {1032, "Button", "Very High", 127, 153, 46, 10, checkStyle, 0},
-    {1029, "Button", "High", 127, 164, 30, 10, checkStyle, 0},
-    {1030, "Button", "Medium", 127, 175, 40, 10, checkStyle, 0},
-    {1031, "Button", "Low", 127, 186, 28, 10, checkStyle, 0},
-    {1033, "Button", "1 Phase", 176, 160, 35, 10, checkStyle, 0},
-    {1034, "Button", "2 Phase", 176, 171, 36, 10, checkStyle, 0},
-    {1035, "Button", "4 Phase", 176, 182, 35, 10, checkStyle, 0},
-    {1039, "Button", "Start Small", 220, 164, 43, 10, checkStyle, 0},
-    {1040, "Button", "Start Large", 220, 175, 44, 10, checkStyle, 0},
+    {ControlZoomVeryHigh, "Button", "Very High", 127, 153, 46, 10, checkStyle, 0},
+    {ControlZoomHigh, "Button", "High", 127, 164, 30, 10, checkStyle, 0},
+    {ControlZoomMedium, "Button", "Medium", 127, 175, 40, 10, checkStyle, 0},
+    {ControlZoomLow, "Button", "Low", 127, 186, 28, 10, checkStyle, 0},
+    {ControlZoomOnePhase, "Button", "1 Phase", 176, 160, 35, 10, checkStyle, 0},
+    {ControlZoomTwoPhase, "Button", "2 Phase", 176, 171, 36, 10, checkStyle, 0},
+    {ControlZoomFourPhase, "Button", "4 Phase", 176, 182, 35, 10, checkStyle, 0},
+    {ControlZoomStartSmall, "Button", "Start Small", 220, 164, 43, 10, checkStyle, 0},
+    {ControlZoomStartLarge, "Button", "Start Large", 220, 175, 44, 10, checkStyle, 0},
 };
 
 struct TemplateReader {
@@ -530,7 +546,7 @@ void checkTemplate()
     HMODULE module = LoadLibraryExA(scrPath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!module)
         return fail("cannot load " + scrPath);
-    HRSRC found = FindResourceExA(module, MAKEINTRESOURCEA(5), MAKEINTRESOURCEA(2003),
+    HRSRC found = FindResourceExA(module, MAKEINTRESOURCEA(5), MAKEINTRESOURCEA(configurationDialogTemplate),
                                   MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_UK));
     if (!found)
         return fail("no English (UK) dialog 2003");
@@ -613,12 +629,12 @@ void caseDefaults()
     if (!startDialog(saver, "/c"))
         return endIfLeft(saver);
     expectLiveControls(saver);
-    expectText(saver, 1002, "50");
-    expectText(saver, 1003, "8");
-    expectText(saver, 1043, "1");
-    expectChecked(saver, {1013, 1005, 1016});
+    expectText(saver, ControlImagesPerSec, "50");
+    expectText(saver, ControlObjectSize, "8");
+    expectText(saver, ControlEndDelay, "1");
+    expectChecked(saver, {ControlColourHigh, ControlCircle, ControlRotateNone});
     expectNoWarning(saver, "when the dialog opens");
-    click(saver, 2);
+    click(saver, ControlCancel);
     expectEnd(saver, 0);
     Values values;
     if (readKey(values))
@@ -633,28 +649,28 @@ void caseTypedWarnings()
     Saver saver;
     if (!startDialog(saver, "/c"))
         return endIfLeft(saver);
-    expectText(saver, 1003, "50");
-    typeInto(saver, 1003, "1");
-    expectText(saver, 1003, "50");
+    expectText(saver, ControlObjectSize, "50");
+    typeInto(saver, ControlObjectSize, "1");
+    expectText(saver, ControlObjectSize, "50");
     expectWarningAndDismiss(saver, sizeWarning, "Circle Radius");
 
-    clearBox(saver, 1002);
-    expectText(saver, 1002, "");
+    clearBox(saver, ControlImagesPerSec);
+    expectText(saver, ControlImagesPerSec, "");
     expectNoWarning(saver, "after the rate box was emptied");
-    typeInto(saver, 1002, "0");
-    expectText(saver, 1002, "50");
+    typeInto(saver, ControlImagesPerSec, "0");
+    expectText(saver, ControlImagesPerSec, "50");
     expectWarningAndDismiss(saver, rateWarning, "Images Per Second");
 
-    clearBox(saver, 1043);
-    typeInto(saver, 1043, "6");
+    clearBox(saver, ControlEndDelay);
+    typeInto(saver, ControlEndDelay, "6");
     expectNoWarning(saver, "after typing 6 into the delay box");
-    typeInto(saver, 1043, "1");
-    expectText(saver, 1043, "1");
+    typeInto(saver, ControlEndDelay, "1");
+    expectText(saver, ControlEndDelay, "1");
     expectWarningAndDismiss(saver, delayWarning, "Completion Delay");
-    typeInto(saver, 1043, "x-");
-    expectText(saver, 1043, "1");
+    typeInto(saver, ControlEndDelay, "x-");
+    expectText(saver, ControlEndDelay, "1");
 
-    click(saver, 1);
+    click(saver, ControlOk);
     expectEnd(saver, 1);
     expectKey("after OK", {{"RadiusFactor", 50}, {"ImagesPerSec", 50}, {"EndDelay", 1}, {"ObjectShape", 2},
                            {"ObjectRotation", 2}, {"ZoomOption", 0}, {"JoinTheDots", 0}, {"ColourOption", 10}});
@@ -668,14 +684,14 @@ void caseDialogWorksUnderAWarning()
     Saver saver;
     if (!startDialog(saver, "/c"))
         return endIfLeft(saver);
-    typeInto(saver, 1043, "9"); // 309
-    click(saver, 1041);
-    click(saver, 1015);
-    const bool selected = isChecked(saver, 1040) && isChecked(saver, 1004);
+    typeInto(saver, ControlEndDelay, "9"); // 309
+    click(saver, ControlSelectAll);
+    click(saver, ControlColourLow);
+    const bool selected = isChecked(saver, ControlZoomStartLarge) && isChecked(saver, ControlConnectDots);
     if (!selected)
         fail("Select All did nothing while the warning was up");
     expectWarningAndDismiss(saver, delayWarning, "Completion Delay");
-    click(saver, 1);
+    click(saver, ControlOk);
     expectEnd(saver, 1);
     expectKey("after OK", with(someSettings, {{"EndDelay", 1}, {"ObjectShape", 510}, {"ObjectRotation", 14},
                                               {"ZoomOption", 1022}, {"JoinTheDots", 1}}));
@@ -688,9 +704,9 @@ void caseSelectAll()
     Saver saver;
     if (!startDialog(saver, "/c"))
         return endIfLeft(saver);
-    expectChecked(saver, {1015, 1005, 1006, 1017, 1031, 1033, 1039});
-    click(saver, 1041);
-    click(saver, 1);
+    expectChecked(saver, {ControlColourLow, ControlCircle, ControlSquare, ControlRotateClockwise, ControlZoomLow, ControlZoomOnePhase, ControlZoomStartSmall});
+    click(saver, ControlSelectAll);
+    click(saver, ControlOk);
     expectEnd(saver, 1);
     expectKey("after Select All and OK", with(someSettings, {{"ObjectShape", 510}, {"ObjectRotation", 14},
                                                              {"ZoomOption", 1022}, {"JoinTheDots", 1}}));
@@ -703,10 +719,10 @@ void caseSelectNone()
     Saver saver;
     if (!startDialog(saver, "/c"))
         return endIfLeft(saver);
-    click(saver, 1042);
-    expectChecked(saver, {1015});
-    click(saver, 1031); // zoom Low alone
-    click(saver, 1);
+    click(saver, ControlSelectNone);
+    expectChecked(saver, {ControlColourLow});
+    click(saver, ControlZoomLow); // zoom Low alone
+    click(saver, ControlOk);
     expectEnd(saver, 1);
     expectKey("after Select None, Low and OK",
               with(someSettings, {{"ObjectShape", 2}, {"ObjectRotation", 2}, {"ZoomOption", 2}, {"JoinTheDots", 0}}));
@@ -718,13 +734,13 @@ void caseRateRoundTrip()
     Saver saver;
     if (!startDialog(saver, "/c"))
         return endIfLeft(saver);
-    clearBox(saver, 1002);
-    typeInto(saver, 1002, "600");
-    click(saver, 1014);
-    clearBox(saver, 1003);
-    typeInto(saver, 1003, "29");
-    clearBox(saver, 1043); // empty at OK: the default delay
-    click(saver, 1);
+    clearBox(saver, ControlImagesPerSec);
+    typeInto(saver, ControlImagesPerSec, "600");
+    click(saver, ControlColourMedium);
+    clearBox(saver, ControlObjectSize);
+    typeInto(saver, ControlObjectSize, "29");
+    clearBox(saver, ControlEndDelay); // empty at OK: the default delay
+    click(saver, ControlOk);
     expectEnd(saver, 1);
     expectKey("after OK", {{"RadiusFactor", 29}, {"ImagesPerSec", 1000}, {"EndDelay", 1}, {"ObjectShape", 2},
                            {"ObjectRotation", 2}, {"ZoomOption", 0}, {"JoinTheDots", 0}, {"ColourOption", 30}});
@@ -732,10 +748,10 @@ void caseRateRoundTrip()
     Saver again;
     if (!startDialog(again, "/c"))
         return endIfLeft(again);
-    expectText(again, 1002, "1000");
-    expectText(again, 1003, "29");
-    expectChecked(again, {1014, 1005, 1016});
-    click(again, 2);
+    expectText(again, ControlImagesPerSec, "1000");
+    expectText(again, ControlObjectSize, "29");
+    expectChecked(again, {ControlColourMedium, ControlCircle, ControlRotateNone});
+    click(again, ControlCancel);
     expectEnd(again, 0);
 }
 
@@ -746,11 +762,11 @@ void caseCancel()
     Saver saver;
     if (!startDialog(saver, "/c"))
         return endIfLeft(saver);
-    clearBox(saver, 1003);
-    typeInto(saver, 1002, "1");
-    click(saver, 1041);
-    click(saver, 1013);
-    click(saver, 2);
+    clearBox(saver, ControlObjectSize);
+    typeInto(saver, ControlImagesPerSec, "1");
+    click(saver, ControlSelectAll);
+    click(saver, ControlColourHigh);
+    click(saver, ControlCancel);
     expectEnd(saver, 0);
     expectKey("after Cancel", someSettings);
 }
@@ -765,10 +781,10 @@ void caseStoredBeyondTheBoxes()
     if (!startDialog(saver, "/c"))
         return endIfLeft(saver);
     expectWarningAndDismiss(saver, delayWarning, "Completion Delay");
-    expectText(saver, 1003, "8");
-    expectText(saver, 1043, "1");
-    expectChecked(saver, {1014, 1005, 1016});
-    click(saver, 1);
+    expectText(saver, ControlObjectSize, "8");
+    expectText(saver, ControlEndDelay, "1");
+    expectChecked(saver, {ControlColourMedium, ControlCircle, ControlRotateNone});
+    click(saver, ControlOk);
     expectEnd(saver, 1);
     expectKey("after OK", {{"RadiusFactor", 8}, {"ImagesPerSec", 50}, {"EndDelay", 1}, {"ObjectShape", 2},
                            {"ObjectRotation", 2}, {"ZoomOption", 0}, {"JoinTheDots", 0}, {"ColourOption", 30}});
@@ -781,8 +797,8 @@ void caseStoredBeyondTheBoxes()
     if (!startDialog(negative, "/c"))
         return endIfLeft(negative);
     expectWarningAndDismiss(negative, delayWarning, "Completion Delay");
-    expectText(negative, 1043, "1");
-    click(negative, 1);
+    expectText(negative, ControlEndDelay, "1");
+    click(negative, ControlOk);
     expectEnd(negative, 1);
     Values values;
     readKey(values);
@@ -799,7 +815,7 @@ void caseOwners()
         return endIfLeft(unowned);
     if (GetWindow(unowned.dialog, GW_OWNER) != nullptr)
         fail("the dialog of an empty command line has an owner");
-    click(unowned, 1);
+    click(unowned, ControlOk);
     expectEnd(unowned, 1);
 
     HWND owner = CreateWindowExA(0, "Static", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
@@ -812,7 +828,7 @@ void caseOwners()
         fail("the dialog of \"/c:" + number + "\" is not owned by that window");
     if (IsWindowEnabled(owner))
         fail("the owner stays enabled under the modal dialog");
-    click(owned, 2);
+    click(owned, ControlCancel);
     // The owner's thread must go on answering while the owned dialog ends.
     pumpWhileWaiting(owned.process.hProcess, 15000);
     expectEnd(owned, 0);

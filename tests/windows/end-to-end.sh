@@ -336,6 +336,32 @@ casePreview() {
     isRunning "$parentPid" || fail "the test parent's process ended too soon to tell"
 }
 
+# The parent's process ends and leaves its windows standing: by ExitProcess
+# with its windows up, or killed. The preview ends with that process.
+casePreviewParentProcessEnds() {
+    local how
+    for how in exit kill; do
+        resetSettings
+        startPreviewParent --exit-with-windows-up
+        startSaver /p "$areaHandle"
+        sleep 2.5
+        isRunning "$saverPid" || fail "$how: the preview ended by itself"
+        if [ "$how" = exit ]; then
+            touch "$state/trigger"
+            local deadline=$(($(nowMs) + 5000))
+            until grep -q exiting "$state/parent.out"; do
+                [ "$(nowMs)" -lt $deadline ] || fail "exit: the test parent did not exit"
+                sleep 0.01
+            done
+        else
+            kill -KILL "$parentPid"
+        fi
+        wait "$parentPid" 2>/dev/null || true
+        parentPid=
+        expectSaverEnds "the parent's process ended ($how)"
+    done
+}
+
 # The same preview, run by the saver's library on a thread of the parent's
 # process, where Wine draws it: a figure inside the area, nothing outside.
 casePreviewPicture() {
@@ -388,8 +414,12 @@ casePreviewDuringDelay() {
 caseBadCommandLines() {
     resetSettings
     local arguments start elapsed status
-    # "/p 1234567" names a number that is no window.
-    for arguments in "/p" "/p abc" "/p 0" "/p 4294967296" "/p 1234567" "/l:" "/x" "/?" "/" "1234"; do
+    # "/p 1234567" names a number that is no window; the desktop is a window
+    # but no preview area.
+    local desktop
+    desktop=$(wine "$LUMETRA_PREVIEW_PARENT" --desktop 2>/dev/null | tr -d '\r')
+    [ -n "$desktop" ] || fail "the desktop window's handle could not be read"
+    for arguments in "/p" "/p abc" "/p 0" "/p 4294967296" "/p 1234567" "/p $desktop" "/l:" "/x" "/?" "/" "1234"; do
         start=$(nowMs)
         # shellcheck disable=SC2086
         timeout 20 wine "$scr" $arguments >/dev/null 2>&1
@@ -427,6 +457,7 @@ cleanup) cleanup ;;
     pixel-path) casePixelPath ;;
     preview) casePreview ;;
     preview-ends-during-delay) casePreviewDuringDelay ;;
+    preview-ends-with-its-parent-process) casePreviewParentProcessEnds ;;
     preview-picture) casePreviewPicture ;;
     bad-command-lines) caseBadCommandLines ;;
     *) fail "unknown case \"$command\"" ;;

@@ -1,7 +1,8 @@
 // Stands in for the display settings in the end-to-end tests: a grey window with
 // a preview area inside it, whose handle it prints for "Lumetra.scr /p HANDLE".
 //
-//   preview_parent TRIGGER_FILE [--in-process]
+//   preview_parent TRIGGER_FILE [--in-process | --exit-with-windows-up]
+//   preview_parent --desktop
 //
 // Prints "HANDLE LEFT TOP WIDTH HEIGHT PARENT_LEFT PARENT_TOP PARENT_WIDTH
 // PARENT_HEIGHT" (the preview area's handle, then both client areas on the
@@ -14,6 +15,11 @@
 // --in-process the saver's own library runs the preview on a second thread of
 // this process instead, where Wine draws it; the helper then prints "ended N"
 // when the saver's run has returned N milliseconds after the parent went away.
+//
+// With --exit-with-windows-up the process ends when TRIGGER_FILE appears
+// without destroying its windows, as a program that is killed or calls
+// ExitProcess does; Wine keeps such windows standing. --desktop prints the
+// desktop window's handle and ends.
 #include <windows.h>
 
 #include <cstdio>
@@ -57,9 +63,15 @@ void pumpFor(DWORD ms)
 int main(int argc, char** argv)
 {
     using namespace lumetra;
+    if (argc == 2 && !std::strcmp(argv[1], "--desktop")) {
+        std::printf("%lu\n", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(GetDesktopWindow())));
+        return 0;
+    }
     const bool inProcess = argc == 3 && !std::strcmp(argv[2], "--in-process");
-    if (argc != 2 && !inProcess) {
-        std::fprintf(stderr, "usage: preview_parent TRIGGER_FILE [--in-process]\n");
+    const bool exitWithWindowsUp = argc == 3 && !std::strcmp(argv[2], "--exit-with-windows-up");
+    if (argc != 2 && !inProcess && !exitWithWindowsUp) {
+        std::fprintf(stderr, "usage: preview_parent TRIGGER_FILE [--in-process | --exit-with-windows-up]\n"
+                             "       preview_parent --desktop\n");
         return 2;
     }
     HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -100,6 +112,11 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     while (GetFileAttributesA(argv[1]) == INVALID_FILE_ATTRIBUTES) pumpFor(50);
+    if (exitWithWindowsUp) {
+        std::printf("exiting\n");
+        std::fflush(stdout);
+        ExitProcess(0);
+    }
     // Timed from the call: a saver thread that does not answer would hold it up.
     const DWORD destroyed = GetTickCount();
     DestroyWindow(parent);
