@@ -589,6 +589,8 @@ struct ScreenDepth {
     int redBits, greenBits, blueBits;
 };
 
+void PrintTo(const ScreenDepth& depth, std::ostream* out) { *out << depth.name; }
+
 class ScreenDepthTest : public LiveSaverTest, public ::testing::WithParamInterface<ScreenDepth> {
 protected:
     std::vector<std::string> serverArgs() const override { return GetParam().serverArgs; }
