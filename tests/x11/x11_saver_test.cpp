@@ -605,7 +605,9 @@ TEST_P(ScreenDepthTest, ShowsTheFrameCutToTheVisualsBits)
         const char* name;
         std::vector<std::string> mode;
     };
-    const Case cases[] = {{"-root", {"-root"}}, {"--window", {"--window", "--size", "320x240"}}};
+    const Case cases[] = {{"-root", {"-root"}},
+                          {"--window", {"--window", "--size", "320x240"}},
+                          {"--window through XPutImage", {"--window", "--size", "320x240", "--no-shm"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path log = dir / "log";
