@@ -11,6 +11,8 @@ void registerBenchmarks();
 void registerEngineBenchmarks();        // ticks, path, cycles (lumetra_bench)
 void registerPeerBenchmarks();          // ours against Cairo (lumetra_bench)
 void registerRenderProcessBenchmarks(); // lumetra render as a process (lumetra_bench)
+void registerGoalBenchmarks();          // each goal beside its floor (lumetra_bench)
+void registerSettingsFileBenchmarks();  // the settings file against its size (lumetra_bench)
 void registerLiveBenchmarks();          // the X11 saver under Xvfb (lumetra_live_bench)
 void registerWineBenchmarks();          // Lumetra.scr under Wine (lumetra_live_bench)
 

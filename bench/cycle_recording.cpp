@@ -52,26 +52,43 @@ CycleRecording recordCycle(const SaverSettings& settings, int width, int height)
     VirtualClockHost host(settings);
     startVirtualRun(host, surface, width, height, benchSeed);
     recording.calls.clear(); // the window's first clear
-    for (int tick = 0; tick <= lastStep; ++tick)
+    for (int tick = 0; tick < ticksPerCycle(); ++tick)
         runVirtualTick(host, surface);
     std::erase_if(recording.calls, [](const DrawCall& call) { return call.kind == DrawCall::Fill; });
     return recording;
 }
 
+namespace {
+void replayCall(const DrawCall& call, Surface& surface)
+{
+    const int* v = call.v;
+    switch (call.kind) {
+    case DrawCall::Pen: surface.selectPen(call.colour); break;
+    case DrawCall::Release: surface.releasePen(); break;
+    case DrawCall::Move: surface.moveTo(v[0], v[1]); break;
+    case DrawCall::Line: surface.lineTo(v[0], v[1]); break;
+    case DrawCall::Arc: surface.arc(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]); break;
+    case DrawCall::Pixel: surface.setPixel(v[0], v[1], call.colour); break;
+    case DrawCall::Fill: surface.fillBackground(v[0], v[1], v[2], v[3]); break;
+    }
+}
+} // namespace
+
 void replayOnto(const CycleRecording& recording, Surface& surface)
 {
-    for (const DrawCall& call : recording.calls) {
-        const int* v = call.v;
-        switch (call.kind) {
-        case DrawCall::Pen: surface.selectPen(call.colour); break;
-        case DrawCall::Release: surface.releasePen(); break;
-        case DrawCall::Move: surface.moveTo(v[0], v[1]); break;
-        case DrawCall::Line: surface.lineTo(v[0], v[1]); break;
-        case DrawCall::Arc: surface.arc(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]); break;
-        case DrawCall::Pixel: surface.setPixel(v[0], v[1], call.colour); break;
-        case DrawCall::Fill: surface.fillBackground(v[0], v[1], v[2], v[3]); break;
-        }
+    for (const DrawCall& call : recording.calls)
+        replayCall(call, surface);
+}
+
+std::size_t replayTickOnto(const CycleRecording& recording, std::size_t from, Surface& surface)
+{
+    while (from < recording.calls.size()) {
+        const DrawCall& call = recording.calls[from++];
+        replayCall(call, surface);
+        if (call.kind == DrawCall::Release)
+            break;
     }
+    return from;
 }
 
 } // namespace lumetra

@@ -2,6 +2,7 @@
 // The drawing calls of one cycle, recorded once and replayed as often as a
 // benchmark likes onto our software surface or onto the peer, so that both
 // draw exactly the same segments, circles and pixels.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -32,5 +33,8 @@ CycleRecording recordCycle(const SaverSettings& settings, int width, int height)
 
 // The calls onto a surface, in order.
 void replayOnto(const CycleRecording& recording, Surface& surface);
+// The calls of one tick (from a pen's selection to its release), starting at
+// call from; returns where the next tick starts.
+std::size_t replayTickOnto(const CycleRecording& recording, std::size_t from, Surface& surface);
 
 } // namespace lumetra

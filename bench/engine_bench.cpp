@@ -10,11 +10,9 @@
 #include "allocation_counter.h"
 #include "bench_registry.h"
 #include "engine_setup.h"
-#include "settings/record/choice_bits.h"
-#include "engine/cycle_path.h"
 #include "portable/raster/software_surface.h"
 #include "portable/x11/frame_presenter.h"
-#include "settings/record/saver_settings.h"
+#include "settings/record/choice_bits.h"
 
 namespace lumetra {
 namespace {
@@ -31,11 +29,11 @@ void recordAllocations(benchmark::State& state, std::uint64_t since, const char*
     state.counters[name] = Counter(static_cast<double>(allocationCount() - since), Counter::kAvgIterations);
 }
 
-// Ticks one after the other, as the saver ticks: every 361st sets up a cycle
-// and every 361st ends one, with its clear of the window, so the figure is a
-// tick's average cost over whole cycles. The damage is taken after each tick
-// as the live saver takes it; its area is what the live saver puts to the X
-// server, in that many rectangles.
+// Ticks one after the other, as the saver ticks: one in 361 sets up a cycle
+// and one ends it, with its clear of the window, so the figure is a tick's
+// cost averaged over whole cycles. The damage is taken after each tick as the
+// live saver takes it; its area is what the live saver puts to the X server,
+// in that many rectangles.
 void tickBenchmark(benchmark::State& state, std::uint32_t shape, bool trail, int radius)
 {
     VirtualClockHost host(caseSettings(shape, trail, radius));
@@ -47,7 +45,7 @@ void tickBenchmark(benchmark::State& state, std::uint32_t shape, bool trail, int
     double damagedPixels = 0, damageRects = 0;
     const std::uint64_t allocations = allocationCount();
     for (auto _ : state) {
-        runVirtualTick(host, window);
+        runCaseTick(host, window);
         window.takeDamageRects(damage, putRectangleCost);
         damageRects += static_cast<double>(damage.size());
         for (const DamageRect& rect : damage)
@@ -71,14 +69,15 @@ void cycleBenchmark(benchmark::State& state, std::uint32_t shape, std::uint32_t 
     startCaseRun(host, window);
 
     const std::uint64_t allocations = allocationCount();
+    const int ticks = ticksPerCycle();
     for (auto _ : state) {
-        for (int tick = 0; tick <= lastStep; ++tick)
+        for (int tick = 0; tick < ticks; ++tick)
             runVirtualTick(host, window);
         benchmark::DoNotOptimize(window.takeDamage());
     }
     recordAllocations(state, allocations, "allocs/cycle");
     state.counters["per_tick"] =
-        Counter(static_cast<double>(state.iterations()) * (lastStep + 1), Counter::kIsRate | Counter::kInvert);
+        Counter(static_cast<double>(state.iterations()) * ticks, Counter::kIsRate | Counter::kInvert);
 }
 
 // The end-of-cycle clear on its own: the whole window filled with black.
@@ -95,38 +94,25 @@ void clearBenchmark(benchmark::State& state)
 // exponential or power function at every angle, others only read the tables.
 void buildPathBenchmark(benchmark::State& state)
 {
-    CyclePath path;
-    RandomGenerator random;
-    random.seed(benchSeed);
-    std::vector<std::pair<int, int>> pairs;
-    for (int x = 0; x < 50; ++x) {
-        for (int y = 0; y < 50; ++y) {
-            if (!isExcludedPair(x, y))
-                pairs.emplace_back(x, y);
-        }
-    }
+    CurvePairRun run;
+    run.random.seed(benchSeed);
+    const std::size_t pairs = allowedCurvePairs();
     std::size_t next = 0;
     const std::uint64_t allocations = allocationCount();
     for (auto _ : state) {
-        path.curveX = pairs[next].first;
-        path.curveY = pairs[next].second;
-        next = next + 1 == pairs.size() ? 0 : next + 1;
-        buildPath(path, random, benchWidth - 2, benchHeight - 2, defaultRadius);
-        benchmark::DoNotOptimize(path);
+        benchmark::DoNotOptimize(buildPathOfPair(run, next));
+        next = next + 1 == pairs ? 0 : next + 1;
     }
     recordAllocations(state, allocations, "allocs");
-    state.counters["pairs"] = static_cast<double>(pairs.size());
+    state.counters["pairs"] = static_cast<double>(pairs);
 }
 
 void chooseCurvePairBenchmark(benchmark::State& state)
 {
-    CyclePath path;
-    RandomGenerator random;
-    random.seed(benchSeed);
-    for (auto _ : state) {
-        chooseCurvePair(path, random);
-        benchmark::DoNotOptimize(path.curveX);
-    }
+    CurvePairRun run;
+    run.random.seed(benchSeed);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(chooseNextCurvePair(run));
 }
 } // namespace
 

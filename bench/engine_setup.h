@@ -1,8 +1,13 @@
 #pragma once
 // The engine set up as a saver window of a given size would have it, with
 // settings that fix the object, so that a benchmark measures one known case.
+// Every use of the engine's functions and state by the benchmarks is here and
+// in cycle_recording.cpp.
+#include <cstddef>
 #include <cstdint>
 
+#include "engine/cycle_path.h"
+#include "engine/random.h"
 #include "portable/host/virtual_clock_host.h"
 #include "settings/record/saver_settings.h"
 
@@ -25,9 +30,29 @@ extern const ShapeCase benchShapes[8];
 // is chosen so that the full radius at the benchmark screen is exactly radius
 // pixels (0 plots the path itself).
 SaverSettings caseSettings(std::uint32_t shape, bool trail, int radius);
+// The settings as a new user has them (circles of 8 %, no turning, no zoom),
+// without the completion delay.
+SaverSettings defaultCaseSettings();
 
 // The window's creation, size and first clear on the virtual clock, drawing
 // into window; the host holds a new engine made from the case's settings.
 void startCaseRun(VirtualClockHost& host, Surface& window);
+
+// The ticks of a cycle: step 0 builds the path, the last ends the cycle with
+// the clear.
+int ticksPerCycle();
+// One timer tick of the window procedure.
+void runCaseTick(VirtualClockHost& host, Surface& window);
+
+// The path builder over every curve pair the saver allows, one pair a call,
+// at the benchmark screen and the default radius; and the choice of the next
+// pair. Each returns something the optimiser must keep.
+struct CurvePairRun {
+    CyclePath path;
+    RandomGenerator random;
+};
+std::size_t allowedCurvePairs();
+const void* buildPathOfPair(CurvePairRun& run, std::size_t pair);
+const void* chooseNextCurvePair(CurvePairRun& run);
 
 } // namespace lumetra

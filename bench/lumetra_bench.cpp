@@ -7,6 +7,8 @@ void registerBenchmarks()
     registerEngineBenchmarks();
     registerPeerBenchmarks();
     registerRenderProcessBenchmarks();
+    registerGoalBenchmarks();
+    registerSettingsFileBenchmarks();
 }
 
 } // namespace lumetra

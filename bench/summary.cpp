@@ -1,5 +1,6 @@
 #include "summary.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -158,6 +159,123 @@ bool printPeerRatios(const std::vector<Run>& runs)
     return true;
 }
 
+// The name without the parts the library adds: iterations, repeats, manual time.
+std::string caseNameOf(const Run& run)
+{
+    std::string name;
+    for (const std::string& part : split(run.benchmark_name())) {
+        if (part.find(':') != std::string::npos || part == "manual_time")
+            continue;
+        name += (name.empty() ? "" : "/") + part;
+    }
+    return name;
+}
+
+struct Spread {
+    double least = 0;
+    double median = 0;
+};
+
+Spread spreadOf(std::vector<double> values)
+{
+    if (values.empty())
+        return {-1, -1};
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return {values.front(), n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2};
+}
+
+// goal/...: each goal's figure, its floor from the same run and their ratio,
+// least and median over the repetitions.
+bool printGoals(const std::vector<Run>& runs)
+{
+    std::vector<std::string> order;
+    std::map<std::string, std::map<std::string, std::vector<double>>> values;
+    for (const Run& run : runs) {
+        const std::string name = caseNameOf(run);
+        if (name.rfind("goal/", 0) != 0)
+            continue;
+        if (!values.count(name))
+            order.push_back(name);
+        for (const auto& [key, value] : run.counters)
+            values[name][key].push_back(static_cast<double>(value));
+    }
+    // Ours against Cairo per lit pixel, from the peer cases.
+    struct Peer {
+        double ours = -1, cairo = -1, litOurs = -1, litCairo = -1;
+    };
+    std::map<std::string, Peer> peers;
+    for (const Run& run : runs) {
+        const std::string name = nameOf(run);
+        const bool ours = name.rfind("peer/ours/", 0) == 0;
+        if (!ours && name.rfind("peer/cairo/", 0) != 0)
+            continue;
+        Peer& peer = peers[name.substr(ours ? 10 : 11)];
+        (ours ? peer.ours : peer.cairo) = microseconds(run);
+        peer.litOurs = counter(run, "lit_ours");
+        peer.litCairo = counter(run, "lit_cairo");
+    }
+    if (order.empty() && peers.empty())
+        return false;
+    const auto cell = [&](const std::string& name, const char* key) {
+        const auto found = values[name].find(key);
+        return found == values[name].end() ? Spread{-1, -1} : spreadOf(found->second);
+    };
+    std::printf("\nGoals beside their floors, measured in the same run (least / median of the repetitions)\n");
+    std::printf("%-34s %18s %18s %16s %8s\n", "goal", "figure", "floor", "ratio", "goal");
+    for (const std::string& name : order) {
+        const std::string kind = split(name)[1];
+        const std::string what = name.substr(5);
+        const Spread ratio = cell(name, "ratio");
+        char figure[64] = "", floor[64] = "", ratioText[64] = "", target[16] = "";
+        std::snprintf(ratioText, sizeof ratioText, "%.2f / %.2f", ratio.least, ratio.median);
+        if (kind == "tick") {
+            const Spread a = cell(name, "tick_us"), b = cell(name, "floor_us");
+            std::snprintf(figure, sizeof figure, "%.2f / %.2f us", a.least, a.median);
+            std::snprintf(floor, sizeof floor, "%.2f / %.2f us", b.least, b.median);
+            if (what == "tick/star8/outline/r540")
+                std::snprintf(target, sizeof target, "<= 1.3");
+            if (what == "tick/star8/trail/r540")
+                std::snprintf(target, sizeof target, "<= 2");
+        } else if (kind == "clear") {
+            const Spread a = cell(name, "clear_us"), b = cell(name, "floor_us");
+            std::snprintf(figure, sizeof figure, "%.0f / %.0f us", a.least, a.median);
+            std::snprintf(floor, sizeof floor, "%.0f / %.0f us", b.least, b.median);
+            std::snprintf(target, sizeof target, "<= 1");
+        } else if (kind == "area") {
+            const Spread a = cell(name, "area/tick"), b = cell(name, "changed/tick"), r = cell(name, "rects/tick");
+            std::snprintf(figure, sizeof figure, "%.0f px, %.1f rects", a.median, r.median);
+            std::snprintf(floor, sizeof floor, "%.0f px changed", b.median);
+            std::snprintf(ratioText, sizeof ratioText, "%.2f", ratio.median);
+            std::snprintf(target, sizeof target, "<= 2");
+        } else if (kind == "png") {
+            const Spread a = cell(name, "png_ms"), b = cell(name, "process_ms"), share = cell(name, "share");
+            const Spread size = cell(name, "file_KB");
+            std::snprintf(figure, sizeof figure, "%.1f / %.1f ms png", a.least, a.median);
+            std::snprintf(floor, sizeof floor, "%.0f / %.0f ms all", b.least, b.median);
+            std::snprintf(ratioText, sizeof ratioText, "%.2f / %.2f", share.least, share.median);
+            std::snprintf(target, sizeof target, "<= 0.20");
+            std::printf("%-34s %18s %18s %16s %8s  (file %.0f KB)\n", what.c_str(), figure, floor, ratioText, target,
+                        size.median);
+            continue;
+        }
+        std::printf("%-34s %18s %18s %16s %8s\n", what.c_str(), figure, floor, ratioText, target);
+    }
+    for (const auto& [key, peer] : peers) {
+        if (peer.ours <= 0 || peer.cairo <= 0 || peer.litOurs <= 0 || peer.litCairo <= 0)
+            continue;
+        const double perLit = (peer.ours / peer.litOurs) / (peer.cairo / peer.litCairo);
+        char figure[64], floor[64], ratioText[32];
+        std::snprintf(figure, sizeof figure, "%.1f ns/lit px", peer.ours / peer.litOurs * 1e3);
+        std::snprintf(floor, sizeof floor, "Cairo %.1f ns", peer.cairo / peer.litCairo * 1e3);
+        std::snprintf(ratioText, sizeof ratioText, "%.2f", perLit);
+        std::printf("%-34s %18s %18s %16s %8s\n", ("ours/cairo " + key).c_str(), figure, floor, ratioText, "<= 0.25");
+    }
+    std::printf("(area: the drawing ticks of a cycle; the end-of-cycle tick puts the whole window. clear: the floor\n"
+                " is one memset of the 64-byte lines the cycle wrote.)\n");
+    return true;
+}
+
 // Every other run on one line: its time and counters.
 void printOthers(const std::vector<Run>& runs)
 {
@@ -165,7 +283,7 @@ void printOthers(const std::vector<Run>& runs)
     for (const Run& run : runs) {
         const std::string name = nameOf(run);
         const std::string family = split(name)[0];
-        if (family == "tick" || family == "peer" || (family == "cycle" && split(name).size() == 4))
+        if (family == "tick" || family == "peer" || family == "goal" || (family == "cycle" && split(name).size() == 4))
             continue;
         if (!header) {
             std::printf("\nOther figures\n");
@@ -201,6 +319,7 @@ void printSummary(const std::vector<Run>& runs)
     printTicks(runs);
     printCycles(runs);
     printPeerRatios(runs);
+    printGoals(runs);
     printOthers(runs);
 }
 

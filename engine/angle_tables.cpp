@@ -1,6 +1,6 @@
 #include "engine/angle_tables.h"
 
-#include <cmath>
+#include "engine/portable_math.h"
 
 namespace lumetra {
 namespace {
@@ -13,8 +13,8 @@ AngleTables buildAngleTables()
     // COS[90] its small negative value.
     for (int i = 0; i <= 90; ++i) {
         double x = i * degreeFactor;
-        double s = std::sin(x);
-        double c = std::cos(x);
+        double s = portableSin(x);
+        double c = portableCos(x);
         tables.SIN[180 - i] = s;
         tables.SIN[i] = s;
         tables.SIN[360 - i] = -s;
@@ -26,12 +26,12 @@ AngleTables buildAngleTables()
     }
     return tables;
 }
+// Built as the program starts, before any thread or saver can ask: no guard
+// is needed on the way in (a function's static would bring the thread
+// library's guard, and its imports, into the Windows saver).
+const AngleTables tables = buildAngleTables();
 } // namespace
 
-const AngleTables& angleTables()
-{
-    static const AngleTables tables = buildAngleTables();
-    return tables;
-}
+const AngleTables& angleTables() { return tables; }
 
 } // namespace lumetra

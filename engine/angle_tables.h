@@ -1,6 +1,7 @@
 #pragma once
-// Whole-degree sine and cosine tables, indexed 0..360: built once, on first
-// use, and only read after that, so every engine in the process shares them.
+// Whole-degree sine and cosine tables, indexed 0..360: built once, as the
+// program starts, and only read after that, so every engine in the process
+// shares them. (Nothing may read them from another static initializer.)
 namespace lumetra {
 
 // pi cut after ten decimals, divided by 180: a little below the true degree, so

@@ -1,8 +1,7 @@
 #include "engine/curve_family.h"
 
-#include <cmath>
-
 #include "engine/angle_tables.h"
+#include "engine/portable_math.h"
 
 namespace lumetra {
 namespace {
@@ -32,7 +31,7 @@ double baseCurve(const Terms& t, int a, int k)
     case 6: return t.S3(a) * t.C2(a) * t.S(a);
     case 7: return t.S2(a) * t.S3(a) * t.S(a);
     case 8: return t.S2(a) * t.S4(a) * t.S4(a) * t.S(a);
-    case 9: return std::pow(t.S3(a), 3.0);
+    case 9: return portableCube(t.S3(a));
     }
     return 0.0;
 }
@@ -50,11 +49,11 @@ double curveValue(int a, int k)
     switch (decade) {
     case 1:
         if (k == 18) // the one exception to the rule of its decade
-            return std::exp(f * t.S(a)) * t.C3(a);
-        return std::exp(f * t.C(a));
-    case 2: return std::exp(f) * t.S(a);
-    case 3: return std::exp(f * t.C(a)) * t.S2(a);
-    default: return std::exp(f * t.S(a)) * t.C2(a);
+            return portableExp(f * t.S(a)) * t.C3(a);
+        return portableExp(f * t.C(a));
+    case 2: return portableExp(f) * t.S(a);
+    case 3: return portableExp(f * t.C(a)) * t.S2(a);
+    default: return portableExp(f * t.S(a)) * t.C2(a);
     }
 }
 

@@ -12,7 +12,7 @@ set -euo pipefail
 seconds=${1:-60}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
-targets=(settings_file_fuzzer tool_options_fuzzer command_line_fuzzer engine_run_fuzzer)
+targets=(settings_file_fuzzer settings_file_large_fuzzer tool_options_fuzzer command_line_fuzzer engine_run_fuzzer)
 
 cd "$root"
 cmake --preset fuzz >/dev/null
@@ -24,6 +24,9 @@ run_target() {
     local target=$1 dictionary=()
     mkdir -p "$work/$target"
     [ -f "fuzz/dictionaries/$target.dict" ] && dictionary=(-dict="fuzz/dictionaries/$target.dict")
+    # The large settings fuzzer builds its files of up to 16 MiB from these
+    # few bytes, and uses the small one's words.
+    [ "$target" = settings_file_large_fuzzer ] && dictionary=(-dict="fuzz/dictionaries/settings_file_fuzzer.dict")
     # A slow input is a failure too: no input of these targets needs seconds.
     ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         "build/fuzz/fuzz/$target" "$work/$target" "fuzz/corpus/$target" "${dictionary[@]}" \

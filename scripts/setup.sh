@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine and builds Lumetra.
 #   scripts/setup.sh demo   install what is missing, build, render a figure (no display needed)
-#   scripts/setup.sh test   install what is missing, build the Linux and Windows builds, run every suite
-#                           and, briefly, the benchmarks
+#   scripts/setup.sh test   install what is missing, build the Linux, Windows and browser builds, run
+#                           every suite and, briefly, the benchmarks
 set -euo pipefail
 
 mode=${1:-}
@@ -12,7 +12,9 @@ jobs=$(nproc 2>/dev/null || echo 2)
 demo_packages=(cmake g++ make pkg-config libcli11-dev libpng-dev libx11-dev libxext-dev libx11-xcb-dev libxcb-shm0-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev
                g++-mingw-w64-i686-posix wine wine32:i386 xvfb x11-apps xdotool imagemagick
-               clang libclang-rt-14-dev xscreensaver)
+               clang libclang-rt-14-dev xscreensaver
+               nsis zip unzip dpkg-dev lintian wine64
+               emscripten chromium chromium-driver python3-selenium)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -71,6 +73,10 @@ test)
     if [ -x "$root/scripts/windows-tests.sh" ]; then
         "$root/scripts/windows-tests.sh"
     fi
+    # The release: built, installed and removed as its users would (scripts/release-tests.sh).
+    "$root/scripts/release-tests.sh"
+    # The browser build: the site in headless Chromium against the native tool (scripts/web-tests.sh).
+    "$root/scripts/web-tests.sh"
     ;;
 *)
     echo "usage: scripts/setup.sh demo|test" >&2

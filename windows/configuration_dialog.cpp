@@ -4,6 +4,7 @@
 #include "windows/configuration_dialog.h"
 
 #include "settings/dialog/configuration_dialog.h"
+#include "windows/heap_object.h"
 #include "windows/registry_key.h"
 
 namespace lumetra {
@@ -58,7 +59,11 @@ BOOL WINAPI ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wParam,
     if (message == WM_INITDIALOG) {
         // Kept before the dialog opens: writing the number boxes brings their
         // notifications here at once.
-        auto* session = new DialogSession(dialog);
+        auto* session = newOnHeap<DialogSession>(dialog);
+        if (!session) {
+            EndDialog(dialog, 0); // no memory for the dialog: it ends as a Cancel would
+            return TRUE;
+        }
         SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(session));
         session->logic.open();
         return TRUE; // the dialog manager sets the default focus
@@ -69,7 +74,7 @@ BOOL WINAPI ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wParam,
     switch (message) {
     case WM_DESTROY:
         SetWindowLongPtrA(dialog, DWLP_USER, 0);
-        delete session;
+        deleteOnHeap(session);
         return FALSE;
     case WM_COMMAND:
         // The control id only: every notification of an edit box runs its

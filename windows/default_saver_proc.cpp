@@ -5,6 +5,12 @@
 
 #include <cstdlib>
 
+// The horizontal wheel: Windows Vista and later send it, XP never does, and the
+// XP headers that the build uses leave it out.
+#ifndef WM_MOUSEHWHEEL
+#define WM_MOUSEHWHEEL 0x020E
+#endif
+
 namespace lumetra {
 namespace {
 

@@ -8,6 +8,7 @@
 #include "windows/registry_key.h"
 #include "settings/store/settings_store.h"
 #include "windows/gdi_surface.h"
+#include "windows/heap_object.h"
 #include "windows/saver_library.h"
 #include "windows/window_host.h"
 
@@ -31,9 +32,12 @@ LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     WindowHost host(window);
     if (message == WM_CREATE) {
         RegistryKey key;
+        auto* saver = newOnHeap<SaverWindow>(SaverWindow{SaverEngine(loadSettings(key)), nullptr});
+        if (!saver)
+            return -1; // no memory for the saver: the window is not made
         // The brush is made before the engine's start-up, which starts the
         // timer: it must exist before the first tick.
-        auto* saver = new SaverWindow{SaverEngine(loadSettings(key)), CreateSolidBrush(RGB(0, 0, 0))};
+        saver->backgroundBrush = CreateSolidBrush(RGB(0, 0, 0));
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(saver));
         saver->engine.onCreate(host, static_cast<std::uint32_t>(std::time(nullptr)));
         return DefScreenSaverProc(window, message, wParam, lParam);
@@ -67,7 +71,7 @@ LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_DESTROY:
         SetWindowLongPtrA(window, GWLP_USERDATA, 0);
         DeleteObject(saver->backgroundBrush);
-        delete saver;
+        deleteOnHeap(saver);
         return DefScreenSaverProc(window, message, wParam, lParam);
     default:
         return DefScreenSaverProc(window, message, wParam, lParam);

@@ -1,5 +1,6 @@
 #include "portable/host/trace_surface.h"
 
+#include <cerrno>
 #include <charconv>
 
 namespace lumetra {
@@ -31,8 +32,11 @@ void TraceSurface::event(const std::string& line)
 
 void TraceSurface::flush()
 {
-    if (!buffer.empty())
-        std::fwrite(buffer.data(), 1, buffer.size(), out);
+    if (!buffer.empty() && writeError_ == 0) {
+        errno = 0;
+        if (std::fwrite(buffer.data(), 1, buffer.size(), out) != buffer.size() || std::fflush(out) != 0)
+            writeError_ = errno != 0 ? errno : EIO;
+    }
     buffer.clear();
 }
 

@@ -14,7 +14,11 @@ struct TraceSurface : Surface {
 
     // A line of the run's own ("tick 5", "timer stop").
     void event(const std::string& line);
+    // Writes what is buffered. Once a write has failed, nothing more is
+    // written and failed() holds; writeError() is its errno.
     void flush();
+    bool failed() const { return writeError_ != 0; }
+    int writeError() const { return writeError_; }
 
     void selectPen(ColourRef colour) override;
     void releasePen() override;
@@ -30,6 +34,7 @@ private:
     std::FILE* out;
     Surface* next;
     std::string buffer;
+    int writeError_ = 0;
 };
 
 } // namespace lumetra

@@ -24,6 +24,8 @@ bool VirtualClockHost::sleep(std::uint32_t ms)
 {
     if (onEvent)
         onEvent("sleep " + std::to_string(ms));
+    if (ending)
+        return false;
     nowMs += ms;
     return true;
 }

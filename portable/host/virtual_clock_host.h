@@ -23,6 +23,7 @@ struct VirtualClockHost final : BlockingHost {
     std::uint32_t timerPeriodMs = 0;
     bool timerRunning = false;
     std::uint64_t nextTickMs = 0;  // when the running timer fires next
+    bool ending = false;           // set by the run: sleeps are cut short from then on
 
     // Called with the surface just before each clear of the window: the
     // renderer keeps the finished figure from here.

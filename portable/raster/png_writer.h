@@ -6,9 +6,12 @@
 
 namespace lumetra {
 
-// Writes the surface to path; on failure returns false with the reason in
-// error, and a partly written file is removed. A surface with no pixels
-// cannot be written (PNG has no empty image).
+// Writes the surface to path, or to standard output for "-", through a
+// temporary file that replaces the old one only once it is whole
+// (portable/output_file). On failure returns false with the reason in error,
+// a phrase to follow the path ("it is a folder", "No space left on device");
+// the old file is then left as it was. A surface with no pixels cannot be
+// written (PNG has no empty image).
 bool writePng(const SoftwareSurface& surface, const std::string& path, std::string& error);
 
 } // namespace lumetra

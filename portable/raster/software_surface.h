@@ -36,8 +36,10 @@ public:
     // The bounding rectangle of the pixels written since the last call
     // (right and bottom exclusive), then forgotten.
     DamageRect takeDamage() { return lumetra::takeDamage(frame_); }
-    // The same damage as rectangles of written tiles, or the bounding one
-    // when that is cheaper (takeDamageRects in framebuffer.h), then forgotten.
+    // The same damage as rectangles that cover every pixel written, pieces of
+    // each drawing as tight as rectangleCost makes worth it, or the bounding
+    // one when that is cheaper (takeDamageRects in damage_list.h), then
+    // forgotten. Rectangles of different drawings may overlap.
     void takeDamageRects(std::vector<DamageRect>& rects, long rectangleCost)
     {
         lumetra::takeDamageRects(frame_, rects, rectangleCost);

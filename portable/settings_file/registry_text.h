@@ -2,8 +2,17 @@
 // The text of a registry export file, the form that Windows' registry editor
 // writes and that `reg import` reads: a "REGEDIT4" or "Windows Registry Editor
 // Version 5.00" header line, then [key] sections holding "Name"=type:data
-// lines. The text is kept line for line, in the code units of its own
-// encoding, so that changing one value leaves every other byte as it was.
+// lines. The text is kept as its bytes, in its own encoding, so that changing
+// one value leaves every other byte as it was; it is read in one pass, with
+// no copy of its lines, so a file of many megabytes costs a few times its
+// size and a few hundredths of a second.
+//
+// The forms read are those the registry editor imports: ASCII, ANSI or UTF-8
+// (with or without a UTF-8 mark) and UTF-16 little-endian with its byte-order
+// mark. Lines end in CR LF, LF or a lone CR. UTF-16 big-endian and UTF-16
+// without its mark are refused by the editor's import ("not a registry
+// script"), and are not read here either: such a text, and binary data
+// without a header, holds nothing and is never written into.
 //
 // How values are found, the way an import would leave the key:
 // - only a text whose first line is one of the two headers holds anything;
@@ -15,9 +24,12 @@
 // - a dword is "dword:" and exactly eight hex digits, as the editor writes it;
 //   fewer digits (a cut-off line), more digits or anything after them is not
 //   a number;
+// - a line of value data that ends in a backslash goes on over the next line;
 // - anything unrecognised (comments, blank lines, other sections, other
 //   values, junk) is skipped and kept.
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,39 +41,56 @@ enum class RegistryTextEncoding {
     Utf16LeWithBom, // what Windows' registry editor exports
 };
 
-struct RegistryTextLine {
-    std::u16string content; // the line's code units, without its end
-    std::u16string ending;  // "\n", "\r\n", or empty for a last line without one
-};
-
 struct RegistryText {
     RegistryTextEncoding encoding = RegistryTextEncoding::Bytes;
     bool hasHeader = false; // the first line is one of the two headers
-    std::vector<RegistryTextLine> lines;
-    std::string strayTail; // a last odd byte of a UTF-16 file, kept as it was
+    // Why the bytes are not a text in a form that is read, as a phrase ("it
+    // is UTF-16 big-endian, ..."); empty when they are.
+    std::string undecodable;
+    std::string bytes; // the whole file, its byte-order mark included
+};
+
+// A stretch of a text's code units (counted after the byte-order mark).
+struct RegistrySpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;
 };
 
 // The section name of the current user's settings key, as written in the file.
 std::string settingsSectionName();
 
-// Splits file bytes into lines. Never fails: bytes that are not text become
-// lines that hold nothing.
-RegistryText decodeRegistryText(const std::string& bytes);
-// The bytes of the text, in its own encoding, byte-order mark included.
-std::string encodeRegistryText(const RegistryText& text);
+// Takes the file's bytes as they are. Never fails: bytes in no form that is
+// read say so in undecodable and hold nothing.
+RegistryText decodeRegistryText(std::string bytes);
 
-// Whether the text holds the named section (the key exists).
+// Every appearance of the section, each from its [name] line to the next
+// section's line or the end: one pass over the text. Empty when the text
+// does not hold the section (the key does not exist).
+std::vector<RegistrySpan> findRegistrySection(const RegistryText& text, const std::string& section);
 bool holdsRegistrySection(const RegistryText& text, const std::string& section);
+
 // The dword that an import would leave under the name in the section; false
-// when the value is missing or is not a dword.
+// when the value is missing or is not a dword. The forms with sections look
+// only at the appearances that findRegistrySection found, and the form with
+// several names reads them all in one pass over those (a value missing or
+// not a dword is empty there), so that a load costs two passes at most,
+// however large the file and whatever it holds.
+std::vector<std::optional<std::uint32_t>> findRegistryDwordsIn(const RegistryText& text,
+                                                               const std::vector<RegistrySpan>& sections,
+                                                               const std::vector<std::string>& names);
+bool findRegistryDwordIn(const RegistryText& text, const std::vector<RegistrySpan>& sections,
+                         const std::string& name, std::uint32_t& number);
 bool findRegistryDword(const RegistryText& text, const std::string& section, const std::string& name,
                        std::uint32_t& number);
+
 // Stores the dword under the name, changing one line or adding one: the
 // winning assignment is rewritten in place; a new value goes to the end of the
-// section's last appearance; a missing section is added at the end. A text
-// without a header gets one in front of its lines, which are all kept (and
-// whatever they hold in the section counts from then on, as for an import).
-void setRegistryDword(RegistryText& text, const std::string& section, const std::string& name,
+// section's last appearance; a missing section is added at the end. New lines
+// end as the text's first line does (CR LF in a new file). A text without a
+// header gets one in front of its lines, which are all kept (and whatever
+// they hold in the section counts from then on, as for an import). Returns
+// false, changing nothing, for a text that is not in a form that is read.
+bool setRegistryDword(RegistryText& text, const std::string& section, const std::string& name,
                       std::uint32_t number);
 
 } // namespace lumetra

@@ -1,8 +1,10 @@
 #include "portable/settings_file/settings_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -11,152 +13,67 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "portable/output_file/output_place.h"
+#include "portable/output_file/replacement_file.h"
 #include "portable/settings_file/registry_text.h"
+#include "portable/settings_file/settings_folder.h"
+#include "settings/record/saver_settings.h"
 
 namespace lumetra {
 namespace {
-// Far beyond any settings file; a bigger one is not read, and so never
-// replaced.
-constexpr std::size_t largestSettingsFile = 16u << 20;
+std::string sizeLimitText() { return std::to_string(settingsFileSizeLimit >> 20) + " MiB"; }
 
-enum class FileState { Read, Missing, Unusable };
-
-FileState readWholeFile(const std::string& path, std::string& bytes)
+// Why an open of the file failed, as a phrase that follows the path.
+std::string openProblem(const std::string& path, int error)
 {
-    bytes.clear();
-    if (path.empty())
-        return FileState::Unusable;
-    // Non-blocking, so that a FIFO in place of the file cannot hang the open.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return errno == ENOENT ? FileState::Missing : FileState::Unusable;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-        static_cast<unsigned long long>(status.st_size) > largestSettingsFile) {
-        ::close(fd);
-        return FileState::Unusable;
+    switch (error) {
+    case ELOOP:
+    case ENOENT: {
+        // Only a link gets here with ENOENT: a dangling one, or a loop.
+        const std::string link = findOutputPlace(path).problem;
+        return link.empty() ? std::strerror(error) : link;
     }
-    char buffer[8192];
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 || bytes.size() + static_cast<std::size_t>(got) > largestSettingsFile) {
-            ::close(fd);
-            bytes.clear();
-            return FileState::Unusable;
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
+    case EACCES: return std::string("this user may not read it (") + std::strerror(error) + ")";
+    case ENOTDIR: return "a part of its path is not a folder";
+    default: return std::strerror(error);
     }
-    ::close(fd);
-    return FileState::Read;
 }
 
-std::string parentFolder(const std::string& path)
+std::string tooLarge(unsigned long long size)
 {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
+    return "it is " + std::to_string(size) + " bytes, more than the " + sizeLimitText() +
+           " that a settings file may hold";
 }
 
-bool isFolder(const std::string& path)
+// The values that the store reads, all found by the one scan of an open.
+const std::vector<std::string>& storedNames()
 {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (StoredValue value : storedValuesInLoadOrder)
+            all.emplace_back(storedValueName(value));
+        return all;
+    }();
+    return names;
 }
 
-// Creates the folder and every missing folder above it.
-bool makeFolders(const std::string& folder)
+// The index of a stored value's name, matched as the registry matches names.
+std::optional<std::size_t> storedIndexOf(const char* name)
 {
-    if (isFolder(folder))
-        return true;
-    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        std::string prefix = slash == std::string::npos ? folder : folder.substr(0, slash);
-        if (!prefix.empty() && ::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)
-            return false;
-        if (slash == std::string::npos)
-            break;
+    StoredValue value;
+    if (!storedValueFromName(name, value))
+        return std::nullopt;
+    for (std::size_t i = 0; i < storedNames().size(); ++i) {
+        if (storedValuesInLoadOrder[i] == value)
+            return i;
     }
-    return isFolder(folder);
+    return std::nullopt;
 }
 
-// The file that a save replaces: the target of a symbolic link, so that the
-// link itself survives.
-bool fileToReplace(const std::string& path, std::string& target)
+bool isLink(const std::string& path)
 {
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-        target = path;
-        return true;
-    }
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return false; // a dangling link: where the file should go is unclear
-    target = resolved;
-    std::free(resolved);
-    return true;
-}
-
-bool writeAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-// Replaces the file with the bytes in one step: a temporary file beside it is
-// written, synced and renamed over it. Any failure leaves the old file as it
-// was and removes the temporary one.
-bool replaceFile(const std::string& path, const std::string& bytes)
-{
-    std::string target;
-    if (!fileToReplace(path, target))
-        return false;
-    const std::string folder = parentFolder(target);
-    const std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
-
-    std::string temporary;
-    int fd = -1;
-    static unsigned attempt = 0;
-    for (int tries = 0; tries < 100 && fd < 0; ++tries) {
-        temporary = folder + "/." + base + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt++);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-
-    // The new file keeps the old one's permissions.
-    struct stat status {};
-    if (::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode))
-        ::fchmod(fd, status.st_mode & 07777);
-
-    bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // The rename itself lasts only once the folder is on disk.
-    int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
-    return true;
+    return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
 std::string withoutTrailingSlashes(std::string path)
@@ -184,53 +101,157 @@ std::string accountHomeFolder(std::string& userName)
 
 SettingsFileKey::SettingsFileKey(std::string path) : filePath(std::move(path)) {}
 
+bool SettingsFileKey::note(const std::string& why)
+{
+    if (firstProblem.empty())
+        firstProblem = why;
+    return false;
+}
+
+SettingsFileKey::ReadResult SettingsFileKey::readFile()
+{
+    // Non-blocking, so that a FIFO in place of the file cannot hang the open.
+    const int fd = ::open(filePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT && !isLink(filePath)) {
+            text = decodeRegistryText(std::string());
+            sections.clear();
+            storedNumbers.assign(storedNames().size(), std::nullopt);
+            scanned = true;
+            return ReadResult::Missing;
+        }
+        note(openProblem(filePath, error));
+        return ReadResult::Unusable;
+    }
+    struct stat status {};
+    std::string why;
+    if (::fstat(fd, &status) != 0)
+        why = std::strerror(errno);
+    else if (!S_ISREG(status.st_mode))
+        why = notAFile(status.st_mode);
+    else if (static_cast<unsigned long long>(status.st_size) > settingsFileSizeLimit)
+        why = tooLarge(static_cast<unsigned long long>(status.st_size));
+    if (!why.empty()) {
+        ::close(fd);
+        note(why);
+        return ReadResult::Unusable;
+    }
+    // Read straight into a buffer of the file's size (one byte more shows the
+    // end); a file that grows meanwhile is read up to the limit and no further.
+    // The buffer of the last open that read the same bytes is used again, so
+    // the eight opens of a load touch no new memory.
+    std::string& bytes = spareBytes;
+    bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
+    std::size_t have = 0;
+    for (;;) {
+        if (have == bytes.size()) {
+            if (have > settingsFileSizeLimit) {
+                why = tooLarge(have);
+                break;
+            }
+            bytes.resize(std::min(bytes.size() * 2, settingsFileSizeLimit + 1));
+        }
+        const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            why = std::strerror(errno);
+            break;
+        }
+        if (got == 0)
+            break;
+        have += static_cast<std::size_t>(got);
+    }
+    bytes.resize(have);
+    ::close(fd);
+    if (!why.empty()) {
+        note(why);
+        return ReadResult::Unusable;
+    }
+    // The scan is the one pass over the text; the eight opens of a load read
+    // the same bytes and share it. (The bytes are compared, not the file's
+    // times, which the kernel keeps only to a few milliseconds.)
+    if (!scanned || bytes != text.bytes) {
+        text = decodeRegistryText(std::move(bytes));
+        bytes = std::string();
+        sections = findRegistrySection(text, settingsSectionName());
+        storedNumbers = findRegistryDwordsIn(text, sections, storedNames());
+        scanned = true;
+    }
+    return ReadResult::Read;
+}
+
 bool SettingsFileKey::openExisting()
 {
     close();
-    if (readWholeFile(filePath, fileBytes) != FileState::Read ||
-        !holdsRegistrySection(decodeRegistryText(fileBytes), settingsSectionName())) {
-        fileBytes.clear();
+    if (filePath.empty())
+        return note("no settings file is named");
+    if (readFile() != ReadResult::Read)
+        return false;
+    if (!text.undecodable.empty())
+        return note(text.undecodable);
+    if (!text.hasHeader) {
+        // An empty file is a new one; anything else was meant as something.
+        if (!text.bytes.empty())
+            note("its first line is not a registry header (REGEDIT4 or Windows Registry Editor Version 5.00)");
         return false;
     }
-    isOpen = true;
-    return true;
+    isOpen = !sections.empty();
+    return isOpen;
 }
 
 bool SettingsFileKey::createOrOpen()
 {
     close();
-    if (filePath.empty() || !makeFolders(parentFolder(filePath)))
-        return false;
+    if (filePath.empty())
+        return note("no settings file is named");
+    std::string why;
+    if (!makeFolders(parentFolder(filePath), why))
+        return note(why);
     // A file that is there but cannot be read would be lost by a rewrite.
-    if (readWholeFile(filePath, fileBytes) == FileState::Unusable)
+    if (readFile() == ReadResult::Unusable)
         return false;
+    // Nor is anything written into bytes that were not understood.
+    if (!text.undecodable.empty())
+        return note(text.undecodable);
+    const OutputPlace place = findOutputPlace(filePath);
+    if (!place.problem.empty())
+        return note(place.problem);
     isOpen = true;
     return true;
 }
 
 bool SettingsFileKey::readNumber(const char* name, std::uint32_t& number)
 {
-    return isOpen && findRegistryDword(decodeRegistryText(fileBytes), settingsSectionName(), name, number);
+    if (!isOpen)
+        return false;
+    const std::optional<std::size_t> stored = storedIndexOf(name);
+    if (!stored)
+        return findRegistryDwordIn(text, sections, name, number);
+    if (storedNumbers[*stored])
+        number = *storedNumbers[*stored];
+    return storedNumbers[*stored].has_value();
 }
 
 bool SettingsFileKey::writeNumber(const char* name, std::uint32_t number)
 {
     if (!isOpen)
         return false;
-    RegistryText text = decodeRegistryText(fileBytes);
-    setRegistryDword(text, settingsSectionName(), name, number);
-    std::string bytes = encodeRegistryText(text);
-    if (!replaceFile(filePath, bytes))
-        return false;
-    fileBytes = std::move(bytes);
+    RegistryText changed = text;
+    if (!setRegistryDword(changed, settingsSectionName(), name, number))
+        return note(changed.undecodable);
+    if (changed.bytes.size() > settingsFileSizeLimit)
+        return note("the save would make it larger than the " + sizeLimitText() + " that a settings file may hold");
+    std::string why;
+    if (!replaceFileWith(findOutputPlace(filePath), changed.bytes, why))
+        return note(why);
+    text = std::move(changed);
+    scanned = false;
     return true;
 }
 
-void SettingsFileKey::close()
-{
-    isOpen = false;
-    fileBytes.clear();
-}
+void SettingsFileKey::close() { isOpen = false; }
 
 SettingsPathLookup lookUpSettingsPath()
 {
@@ -247,8 +268,12 @@ SettingsPathLookup lookUpSettingsPath()
     const char* home = std::getenv("HOME");
     std::string userName;
     std::string accountHome;
-    if (home && home[0]) {
+    if (home && home[0] == '/') {
         lookup.path = withoutTrailingSlashes(home) + "/.config" + tail;
+    } else if (home && home[0]) {
+        // A relative HOME would name a folder below wherever the program
+        // happens to start; no other folder is guessed in its place.
+        lookup.note += "No settings file: HOME is not an absolute path and is ignored.";
     } else if (!(accountHome = accountHomeFolder(userName)).empty()) {
         lookup.path = withoutTrailingSlashes(accountHome) + "/.config" + tail;
         lookup.note += "HOME is not set; using the home folder of user " + userName + " (" + accountHome + ").";

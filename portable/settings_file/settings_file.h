@@ -6,31 +6,52 @@
 // "Name"=dword:XXXXXXXX lines; how the text is read is described in
 // registry_text.h.
 //
-// - A missing file, one that cannot be read, one that is not a regular file
-//   (a folder, say) and one without the section are a missing key: a load
-//   then keeps its defaults and creates nothing.
+// - A missing file is a missing key: a load keeps its defaults and creates
+//   nothing. So is a file that cannot be used (one that cannot be read, is
+//   not a regular file, is larger than settingsFileSizeLimit, is in no form
+//   that is read, or has no header), and problem() then says why.
 // - A save rewrites the file with that one value changed and every other byte
 //   kept (other values and sections, comments, unknown lines, encoding, line
-//   ends). A new file is plain ASCII with the REGEDIT4 header. A file that is
-//   not a registry export keeps all its lines below the header that the save
-//   puts in front.
+//   ends). A new file is plain ASCII with the REGEDIT4 header. A text file
+//   that is not a registry export keeps all its lines below the header that
+//   the save puts in front.
+// - A save never writes into a file it cannot use: one that cannot be read,
+//   is write-protected (no write bit in its mode, even for root) or not
+//   writable by this user, is in no form that is read, or would grow past
+//   the size limit. problem() says why.
 // - The new text goes to a temporary file in the same folder, which is synced
-//   and then renamed over the old one (the folder is synced too), so a crash
-//   or a full disk leaves either the old file or the new one, never a part.
-//   A file that exists but cannot be read is never replaced.
+//   and then renamed over the old one (the folder is synced too), so a crash,
+//   a signal or a full disk leaves either the old file or the new one, never
+//   a part; the new file keeps the old one's mode, owner and group
+//   (portable/output_file). Temporary files that killed saves left behind are
+//   removed by a later save once they are a minute old.
 // - A save through a symbolic link rewrites the file that the link points to
 //   and keeps the link.
+// - Loads and changes of several processes are kept apart by the lock in
+//   settings_lock.h, which the tool holds around them.
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "portable/settings_file/registry_text.h"
 #include "settings/store/settings_store.h"
 
 namespace lumetra {
+
+// The largest settings file that is read: far beyond any real one (an export
+// of the whole of a user's registry is some tens of megabytes; the saver's
+// own key is under 300 bytes). A bigger file is not used, and never replaced.
+constexpr std::size_t settingsFileSizeLimit = std::size_t{16} << 20;
 
 class SettingsFileKey : public SettingsKey {
 public:
     // An empty path is a key that never opens.
     explicit SettingsFileKey(std::string path);
 
+    // A load opens the key once for each value; each open reads the file,
+    // but a file whose bytes are those of the last open is not scanned again,
+    // and the scan reads all eight of the store's values at once.
     bool openExisting() override;
     // Also creates the file's folder and every missing folder above it.
     bool createOrOpen() override;
@@ -41,17 +62,38 @@ public:
 
     const std::string& path() const { return filePath; }
 
+    // Why the file was not used by an open or not written by a save, as a
+    // phrase that follows the path ("it is a folder"): the first such reason
+    // since the key was made or since clearProblem. Empty when all went well;
+    // a missing file, a file without the section and an empty file are no
+    // problem.
+    const std::string& problem() const { return firstProblem; }
+    void clearProblem() { firstProblem.clear(); }
+
 private:
+    enum class ReadResult { Read, Missing, Unusable };
+
+    ReadResult readFile();
+    bool note(const std::string& why);
+
     std::string filePath;
     bool isOpen = false;
-    std::string fileBytes; // the file as it was read by the open
+    RegistryText text;                  // the file as the last open read it
+    std::vector<RegistrySpan> sections; // where text holds the settings section
+    // What the section holds under the eight names that the store reads, in
+    // storedValuesInLoadOrder's order, from the same scan.
+    std::vector<std::optional<std::uint32_t>> storedNumbers;
+    bool scanned = false;               // sections and storedNumbers belong to text
+    std::string spareBytes;             // where an open reads the file, to compare it with text
+    std::string firstProblem;
 };
 
 // Where the user's settings file lives.
 struct SettingsPathLookup {
     // $XDG_CONFIG_HOME/lumetra/settings.reg, or ~/.config/lumetra/settings.reg
     // when that variable is unset, empty or not an absolute path. Empty when
-    // no place could be found.
+    // no place could be found; a HOME that is not an absolute path is ignored
+    // and gives no place, as a relative XDG_CONFIG_HOME is ignored.
     std::string path;
     // Empty in the usual case; otherwise one sentence for the user: which
     // fallback was taken (HOME unset: the home folder of the user's account),

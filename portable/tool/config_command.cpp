@@ -9,6 +9,7 @@
 
 #include "settings/record/choice_bits.h"
 #include "portable/settings_file/settings_file.h"
+#include "portable/settings_file/settings_lock.h"
 #include "portable/tool/tool_options.h"
 #include "settings/dialog/configuration_dialog.h"
 #include "settings/dialog/memory_controls.h"
@@ -177,7 +178,7 @@ void printWarning(const char* prefix, const MemoryControls::Warning& warning)
 
 void addConfigOptions(CLI::App& command, ConfigOptions& options)
 {
-    command.add_option("--settings", options.settingsFile, "Settings file to edit instead of the user's own")
+    addTextOption(command, "--settings", options.settingsFile, "Settings file to edit instead of the user's own")
         ->type_name("FILE");
     std::optional<std::string>* const texts[3] = {&options.imagesPerSec, &options.objectSize, &options.endDelay};
     for (int i = 0; i < 3; ++i) {
@@ -221,15 +222,29 @@ int configCommand(const ConfigOptions& options)
         return usageError;
     }
 
-    std::string path = options.settingsFile;
+    if (options.settingsFile && options.settingsFile->empty()) {
+        std::fprintf(stderr, "lumetra: --settings: the file name is empty\n");
+        return usageError;
+    }
+    std::string path = options.settingsFile.value_or("");
     if (path.empty()) {
         const SettingsPathLookup lookup = lookUpSettingsPath();
         if (lookup.path.empty()) {
-            std::fprintf(stderr, "lumetra: no settings file: %s (name one with --settings FILE)\n",
+            std::fprintf(stderr, "lumetra: %s Nothing is saved; name a file with --settings FILE.\n",
                          lookup.note.c_str());
             return 1;
         }
         path = lookup.path;
+    }
+    // From the load that the dialog opens with to the last save of OK, no
+    // other lumetra loads or changes the settings.
+    const bool changing = anyChange(options);
+    const SettingsFileLock lock(path, changing ? SettingsLockKind::Changing : SettingsLockKind::Reading);
+    if (lock.busy()) {
+        std::fprintf(stderr, "lumetra: %s: %s; %s\n", path.c_str(), lock.problem().c_str(),
+                     changing ? "nothing saved" : "it is read as it stands");
+        if (changing)
+            return 1;
     }
     SettingsFileKey file(path);
     WatchedKey key(file);
@@ -243,8 +258,12 @@ int configCommand(const ConfigOptions& options)
     for (const MemoryControls::Warning& warning : controls.warnings)
         printWarning("as the dialog opens: ", warning);
     controls.warnings.clear();
+    if (!file.problem().empty())
+        std::fprintf(stderr, "lumetra: %s: not used: %s; the dialog opens with the defaults\n", path.c_str(),
+                     file.problem().c_str());
+    file.clearProblem();
 
-    if (!anyChange(options)) {
+    if (!changing) {
         printDialog(controls, path);
         return std::ferror(stdout) ? 1 : 0;
     }
@@ -286,7 +305,8 @@ int configCommand(const ConfigOptions& options)
 
     dialog.command(ControlOk);
     if (key.failed) {
-        std::fprintf(stderr, "lumetra: %s: could not save every setting\n", path.c_str());
+        std::fprintf(stderr, "lumetra: %s: could not save every setting: %s\n", path.c_str(),
+                     file.problem().c_str());
         return 1;
     }
     return 0;

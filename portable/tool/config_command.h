@@ -13,7 +13,7 @@ class App;
 namespace lumetra {
 
 struct ConfigOptions {
-    std::string settingsFile; // empty: the user's own settings file
+    std::optional<std::string> settingsFile; // not given: the user's own settings file
     // The text each number box is given; unset: the box is left as it opened.
     std::optional<std::string> imagesPerSec, objectSize, endDelay;
     // As `lumetra render` takes them; unset: those boxes are left as they opened.

@@ -2,7 +2,9 @@
 // `render` writes the finished figure as a PNG and `trace` prints every drawing
 // and timer event of a headless run; `settings` shows the stored settings as the
 // saver would load them, and `config` changes them as the dialog does.
+#include <cstdint>
 #include <cstdio>
+#include <new>
 
 #include "portable/tool/config_command.h"
 #include "portable/tool/run_command.h"
@@ -13,13 +15,23 @@ int main(int argc, char** argv)
 {
     using namespace lumetra;
     const ToolCommandLine line = parseToolCommandLine(argc, argv);
-    switch (line.command) {
-    case ToolCommand::Render: return renderCommand(line.options, line.outPath);
-    case ToolCommand::Trace: return traceCommand(line.options);
-    case ToolCommand::Settings: return settingsCommand(line.options);
-    case ToolCommand::Config: return configCommand(line.config);
-    case ToolCommand::Run: return runCommand(line.options, line.live);
-    case ToolCommand::None: break;
+    try {
+        switch (line.command) {
+        case ToolCommand::Render: return renderCommand(line.options, line.outPath);
+        case ToolCommand::Trace: return traceCommand(line.options);
+        case ToolCommand::Settings: return settingsCommand(line.options);
+        case ToolCommand::Config: return configCommand(line.config);
+        case ToolCommand::Run: return runCommand(line.options, line.live);
+        case ToolCommand::None: break;
+        }
+    } catch (const std::bad_alloc&) {
+        // A window larger than the memory the process may have (a limit, a
+        // small machine): said, not an abort. A file being written is left
+        // as it was, as for any failed write.
+        const std::uint64_t bytes = std::uint64_t{4} * line.options.width * line.options.height;
+        std::fprintf(stderr, "lumetra: not enough memory for the run (its window of %dx%d alone takes %llu MiB)\n",
+                     line.options.width, line.options.height, static_cast<unsigned long long>(bytes >> 20));
+        return 1;
     }
     if (!line.output.empty())
         std::fputs(line.output.c_str(), stdout);

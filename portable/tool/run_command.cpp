@@ -63,8 +63,8 @@ bool finishLiveRun(const RunOptions& options, const LiveOptions& live, LiveRun& 
         error = "--window-id " + live.windowIdText + ": expected a window id, decimal or hexadecimal after 0x";
         return false;
     }
-    if (!options.sizeText.empty() && run.mode != LiveMode::Window) {
-        error = "--size " + options.sizeText + ": only a window of lumetra's own (--window) takes a size";
+    if (options.sizeText && run.mode != LiveMode::Window) {
+        error = "--size " + *options.sizeText + ": only a window of lumetra's own (--window) takes a size";
         return false;
     }
     run.width = options.width;
@@ -164,11 +164,7 @@ int runCommand(const RunOptions& options, const LiveOptions& live, const LivePro
     if (startedByXScreenSaver && source.settingsFile.empty())
         source.defaults = true;
     std::string path;
-    SaverSettings settings;
-    if (!loadToolSettings(source, settings, path, error)) {
-        std::fprintf(stderr, "lumetra: %s\n", error.c_str());
-        return 1;
-    }
+    SaverSettings settings = loadToolSettings(source, path);
     applySettingsOptions(options, settings);
     applyBitChanges(changes, settings);
 

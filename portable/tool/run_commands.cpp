@@ -1,10 +1,14 @@
 #include "portable/tool/run_commands.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "portable/host/trace_surface.h"
 #include "portable/host/virtual_clock_host.h"
+#include "portable/output_file/output_place.h"
 #include "portable/raster/png_writer.h"
 #include "portable/raster/software_surface.h"
 #include "portable/tool/tool_settings.h"
@@ -13,15 +17,12 @@
 namespace lumetra {
 namespace {
 // The settings as the saver would load them, then the options over them.
-bool prepareSettings(const RunOptions& options, SaverSettings& settings)
+SaverSettings prepareSettings(const RunOptions& options)
 {
-    std::string path, error;
-    if (!loadToolSettings(options, settings, path, error)) {
-        std::fprintf(stderr, "lumetra: %s\n", error.c_str());
-        return false;
-    }
+    std::string path;
+    SaverSettings settings = loadToolSettings(options, path);
     applySettingsOptions(options, settings);
-    return true;
+    return settings;
 }
 
 std::uint32_t seedFor(const RunOptions& options)
@@ -38,9 +39,13 @@ std::uint32_t seedFor(const RunOptions& options)
 
 int renderCommand(const RunOptions& options, const std::string& outPath)
 {
-    SaverSettings settings;
-    if (!prepareSettings(options, settings))
+    // A place that cannot take the picture is refused before the run.
+    const OutputPlace place = findOutputPlace(outPath, StandardOutputName::Allowed);
+    if (!place.problem.empty()) {
+        std::fprintf(stderr, "lumetra: %s: cannot be written: %s\n", outPath.c_str(), place.problem.c_str());
         return 1;
+    }
+    const SaverSettings settings = prepareSettings(options);
     SoftwareSurface window(options.width, options.height);
     VirtualClockHost host(settings);
 
@@ -70,7 +75,7 @@ int renderCommand(const RunOptions& options, const std::string& outPath)
     if (!written)
         writeFailed = !writePng(window, outPath, error);
     if (writeFailed) {
-        std::fprintf(stderr, "lumetra: %s: %s\n", outPath.c_str(), error.c_str());
+        std::fprintf(stderr, "lumetra: %s: not written: %s\n", outPath.c_str(), error.c_str());
         return 1;
     }
     return 0;
@@ -78,24 +83,33 @@ int renderCommand(const RunOptions& options, const std::string& outPath)
 
 int traceCommand(const RunOptions& options)
 {
-    SaverSettings settings;
-    if (!prepareSettings(options, settings))
-        return 1;
+    const SaverSettings settings = prepareSettings(options);
     TraceSurface window(stdout);
     VirtualClockHost host(settings);
-    host.onEvent = [&](const std::string& event) { window.event(event); };
+    // The run stops at the first write that fails, a completion delay's
+    // remaining seconds included.
+    host.onEvent = [&](const std::string& event) {
+        window.event(event);
+        host.ending = host.ending || window.failed();
+    };
 
     startVirtualRun(host, window, options.width, options.height, seedFor(options));
     const std::uint64_t ticks = requestedTicks(options);
-    for (std::uint64_t tick = 0; tick < ticks; ++tick) {
+    for (std::uint64_t tick = 0; tick < ticks && !window.failed(); ++tick) {
         if (!host.timerRunning)
             break;
         window.event("tick " + std::to_string(tick));
         runVirtualTick(host, window);
     }
     window.flush();
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "lumetra: could not write the trace\n");
+    if (window.writeError() == EPIPE) {
+        // The reader has gone (lumetra trace | head): end as a Unix tool ends
+        // then, by the signal, quietly.
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
+    if (window.failed()) {
+        std::fprintf(stderr, "lumetra: standard output: %s\n", std::strerror(window.writeError()));
         return 1;
     }
     return 0;
@@ -103,12 +117,8 @@ int traceCommand(const RunOptions& options)
 
 int settingsCommand(const RunOptions& options)
 {
-    std::string path, error;
-    SaverSettings s;
-    if (!loadToolSettings(options, s, path, error)) {
-        std::fprintf(stderr, "lumetra: %s\n", error.c_str());
-        return 1;
-    }
+    std::string path;
+    const SaverSettings s = loadToolSettings(options, path);
     std::printf("settings-file %s\n", path.c_str());
     std::printf("images-per-sec %u\n", imagesPerSecFromStepInterval(s.stepInterval));
     std::printf("object-size %u\n", percentFromRadiusFactor(s.radiusFactor));

@@ -7,6 +7,28 @@
 #endif
 
 namespace lumetra {
+namespace {
+// The first word of a command other than the live saver's that is one of the
+// command's long options written with a single dash; empty when there is none.
+std::string singleDashLongOption(CLI::App& app, CLI::App& run, int argc, const char* const* argv)
+{
+    const std::vector<std::string> words = saverArguments(app, run, argc, const_cast<char**>(argv));
+    if (words.empty() || words[0] == run.get_name())
+        return "";
+    const std::vector<CLI::App*> named =
+        app.get_subcommands([&](const CLI::App* command) { return command->get_name() == words[0]; });
+    if (named.empty())
+        return "";
+    CLI::App* command = named.front();
+    for (std::size_t i = 1; i < words.size() && words[i] != "--"; ++i) {
+        const std::string& word = words[i];
+        if (word.size() > 2 && word[0] == '-' && word[1] != '-' &&
+            command->get_option_no_throw("-" + word.substr(0, word.find('='))) != nullptr)
+            return word.substr(0, word.find('='));
+    }
+    return "";
+}
+} // namespace
 
 ToolCommandLine parseToolCommandLine(int argc, const char* const* argv)
 {
@@ -24,13 +46,21 @@ ToolCommandLine parseToolCommandLine(int argc, const char* const* argv)
     addRunOptions(*trace, traceOptions, true);
 
     CLI::App* settings = app.add_subcommand("settings", "Show the stored settings as the saver loads them");
-    settings->add_option("--settings", settingsOptions.settingsFile, "Settings file to read")->type_name("FILE");
+    addTextOption(*settings, "--settings", settingsOptions.settingsFile, "Settings file to read")->type_name("FILE");
 
     CLI::App* config =
         app.add_subcommand("config", "The configuration dialog: show the settings, or change them and press OK");
     addConfigOptions(*config, line.config);
 
     CLI::App* run = addRunCommand(app, runOptions, line.live);
+
+    // Only the live saver takes its long options with one dash, as XScreenSaver
+    // writes them; elsewhere "-out" is no option, and is said to be one.
+    if (const std::string word = singleDashLongOption(app, *run, argc, argv); !word.empty()) {
+        line.exitStatus = toolUsageError;
+        line.error = word + ": not an option; the long options take two dashes (-" + word + ")";
+        return line;
+    }
 
     try {
         parseCommandLine(app, *run, argc, const_cast<char**>(argv));

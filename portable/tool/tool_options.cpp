@@ -1,11 +1,11 @@
 #include "portable/tool/tool_options.h"
 
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <cstring>
 
 #include "portable/raster/framebuffer.h"
 #include "settings/dialog/configuration_dialog.h"
+#include "settings/record/number_text.h"
 
 namespace lumetra {
 
@@ -17,47 +17,55 @@ const NumberOption numberOptions[3] = {
 
 namespace {
 constexpr std::uint64_t maxPixels = std::uint64_t{1} << 26;
+// The longest runs: 2^40 cycles or 2^48 ticks, years of ticks even on the
+// virtual clock, and far from where a count of ticks could overflow.
+constexpr std::uint64_t mostCycles = std::uint64_t{1} << 40;
+constexpr std::uint64_t mostTicks = std::uint64_t{1} << 48;
 
-template <typename Number>
-bool parseNumber(const std::string& text, Number& value)
+
+// An option and its value as a message names them; an empty value shows as ''.
+std::string said(const std::string& option, const std::string& text)
 {
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        first += 2;
-        base = 16;
-    }
-    if (first == last)
-        return false;
-    auto result = std::from_chars(first, last, value, base);
-    return result.ec == std::errc() && result.ptr == last;
+    return option + " " + (text.empty() ? std::string("''") : text);
 }
 
 // A number in one of the dialog's boxes: out of range gets the box's own warning.
 bool parseBoxNumber(const NumberOption& number, const std::string& text, long long& value, std::string& error)
 {
     const NumberBox& box = *numberBoxFor(number.controlId);
-    const std::string said = std::string(number.option) + " " + text + ": ";
-    if (!parseNumber(text, value)) {
-        error = said + "not a whole number";
+    const std::string what = said(number.option, text) + ": ";
+    if (!readNumberText(text, value)) {
+        error = what + "not a whole number";
         return false;
     }
     if (value < static_cast<long long>(box.lowest) || value > static_cast<long long>(box.highest)) {
-        error = said + box.warning;
+        error = what + box.warning;
         return false;
     }
     return true;
 }
 
+// Digits alone: a number, however large.
+bool isDigits(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
 bool parseSize(const std::string& text, int& width, int& height, std::string& error)
 {
     const std::size_t x = text.find_first_of("xX");
-    unsigned w = 0, h = 0;
-    if (x == std::string::npos || !parseNumber(text.substr(0, x), w) || !parseNumber(text.substr(x + 1), h)) {
-        error = "--size " + text + ": expected WIDTHxHEIGHT, for instance 800x600";
+    const std::string widthText = x == std::string::npos ? text : text.substr(0, x);
+    const std::string heightText = x == std::string::npos ? "" : text.substr(x + 1);
+    if (x == std::string::npos || !isDigits(widthText) || !isDigits(heightText)) {
+        error = said("--size", text) + ": expected WIDTHxHEIGHT, for instance 800x600";
         return false;
     }
+    // A side of more digits than any number here holds is too large, not malformed.
+    unsigned w = 0, h = 0;
+    if (!readNumberText(widthText, w))
+        w = ~0u;
+    if (!readNumberText(heightText, h))
+        h = ~0u;
     // The window of every run is a framebuffer in memory, so its sides are those
     // that the software surface holds.
     if (w < 1 || h < 1 || w > static_cast<unsigned>(MaxFramebufferSide) || h > static_cast<unsigned>(MaxFramebufferSide)) {
@@ -85,9 +93,9 @@ bool parseStoredNumber(const std::string& text, std::pair<StoredValue, std::uint
     const std::string number = text.substr(equals + 1);
     std::uint32_t unsignedNumber = 0;
     std::int32_t signedNumber = 0;
-    if (parseNumber(number, unsignedNumber)) {
+    if (readNumberText(number, unsignedNumber)) {
         entry = {value, unsignedNumber};
-    } else if (parseNumber(number, signedNumber)) {
+    } else if (readNumberText(number, signedNumber)) {
         entry = {value, static_cast<std::uint32_t>(signedNumber)}; // as the registry holds it
     } else {
         error = "--set " + text + ": the value must be a 32-bit number (decimal, or hexadecimal after 0x)";
@@ -97,23 +105,33 @@ bool parseStoredNumber(const std::string& text, std::pair<StoredValue, std::uint
 }
 } // namespace
 
+CLI::Option* addTextOption(CLI::App& command, const std::string& name, std::optional<std::string>& text,
+                           const std::string& help)
+{
+    return command.add_option_function<std::string>(
+        name, [&text](const std::string& value) { text = value; }, help);
+}
+
 void addSettingsOptions(CLI::App& command, RunOptions& options)
 {
-    command.add_option("--settings", options.settingsFile, "Settings file to load instead of the user's own")
-        ->type_name("FILE");
-    command.add_flag("--defaults", options.defaults, "Use the initial settings, ignoring any settings file");
-    std::string* const numberTexts[3] = {&options.imagesPerSecText, &options.objectSizeText, &options.endDelayText};
+    CLI::Option* settings =
+        addTextOption(command, "--settings", options.settingsFile, "Settings file to load instead of the user's own")
+            ->type_name("FILE");
+    command.add_flag("--defaults", options.defaults, "Use the initial settings, ignoring any settings file")
+        ->excludes(settings);
+    std::optional<std::string>* const numberTexts[3] = {&options.imagesPerSecText, &options.objectSizeText,
+                                                        &options.endDelayText};
     for (int i = 0; i < 3; ++i) {
-        command.add_option(numberOptions[i].option, *numberTexts[i], numberOptionHelp(numberOptions[i]))
+        addTextOption(command, numberOptions[i].option, *numberTexts[i], numberOptionHelp(numberOptions[i]))
             ->type_name(numberOptions[i].typeName);
     }
     command.add_flag("--connect-dots", options.connectDots, "Draw the corners' trails instead of outlines");
-    command.add_option("--colour", options.colourText, "Colour option: high, medium or low")->type_name("NAME");
-    command.add_option("--shapes", options.shapesText, listOptionHelp("Shapes a cycle may choose", shapeChoices))
+    addTextOption(command, "--colour", options.colourText, "Colour option: high, medium or low")->type_name("NAME");
+    addTextOption(command, "--shapes", options.shapesText, listOptionHelp("Shapes a cycle may choose", shapeChoices))
         ->type_name("LIST");
-    command.add_option("--rotations", options.rotationsText, listOptionHelp("Rotations", rotationChoices))
+    addTextOption(command, "--rotations", options.rotationsText, listOptionHelp("Rotations", rotationChoices))
         ->type_name("LIST");
-    command.add_option("--zoom", options.zoomText, listOptionHelp("Zoom options", zoomChoices))->type_name("LIST");
+    addTextOption(command, "--zoom", options.zoomText, listOptionHelp("Zoom options", zoomChoices))->type_name("LIST");
     command.add_option("--set", options.setTexts,
                        "Set one stored value by its registry name, unchecked, e.g. --set ImagesPerSec=0")
         ->type_name("NAME=VALUE");
@@ -121,13 +139,13 @@ void addSettingsOptions(CLI::App& command, RunOptions& options)
 
 void addRunOptions(CLI::App& command, RunOptions& options, bool withDuration)
 {
-    command.add_option("--size", options.sizeText, "Client area, default 800x600")->type_name("WxH");
-    command.add_option("--seed", options.seedText, "Random seed (default: the current time in seconds)")
+    addTextOption(command, "--size", options.sizeText, "Client area, default 800x600")->type_name("WxH");
+    addTextOption(command, "--seed", options.seedText, "Random seed (default: the current time in seconds)")
         ->type_name("N");
     if (withDuration) {
-        auto* cycles = command.add_option("--cycles", options.cyclesText, "Run N cycles of 361 ticks")
+        auto* cycles = addTextOption(command, "--cycles", options.cyclesText, "Run N cycles of 361 ticks")
                            ->type_name("N");
-        auto* ticks = command.add_option("--ticks", options.ticksText, "Run N ticks")->type_name("N");
+        auto* ticks = addTextOption(command, "--ticks", options.ticksText, "Run N ticks")->type_name("N");
         cycles->excludes(ticks);
     }
     addSettingsOptions(command, options);
@@ -135,69 +153,75 @@ void addRunOptions(CLI::App& command, RunOptions& options, bool withDuration)
 
 bool finishRunOptions(RunOptions& options, std::string& error)
 {
-    if (!options.sizeText.empty() && !parseSize(options.sizeText, options.width, options.height, error))
+    if (options.settingsFile && options.settingsFile->empty()) {
+        error = "--settings: the file name is empty";
         return false;
-    if (!options.seedText.empty()) {
+    }
+    if (options.sizeText && !parseSize(*options.sizeText, options.width, options.height, error))
+        return false;
+    if (options.seedText) {
         std::uint32_t seed = 0;
-        if (!parseNumber(options.seedText, seed)) {
-            error = "--seed " + options.seedText + ": expected a number from 0 to 4294967295";
+        if (!readNumberText(*options.seedText, seed)) {
+            error = said("--seed", *options.seedText) + ": expected a number from 0 to 4294967295";
             return false;
         }
         options.seed = seed;
     }
-    if (!options.cyclesText.empty()) {
+    if (options.cyclesText) {
         std::uint64_t cycles = 0;
-        if (!parseNumber(options.cyclesText, cycles) || cycles < 1 || cycles > (std::uint64_t{1} << 40)) {
-            error = "--cycles " + options.cyclesText + ": expected a number of cycles from 1";
+        if (!readNumberText(*options.cyclesText, cycles) || cycles < 1 || cycles > mostCycles) {
+            error = said("--cycles", *options.cyclesText) + ": expected a number of cycles from 1 to " +
+                    std::to_string(mostCycles);
             return false;
         }
         options.cycles = cycles;
     }
-    if (!options.ticksText.empty()) {
+    if (options.ticksText) {
         std::uint64_t ticks = 0;
-        if (!parseNumber(options.ticksText, ticks) || ticks > (std::uint64_t{1} << 48)) {
-            error = "--ticks " + options.ticksText + ": expected a number of ticks from 0";
+        if (!readNumberText(*options.ticksText, ticks) || ticks > mostTicks) {
+            error = said("--ticks", *options.ticksText) + ": expected a number of ticks from 0 to " +
+                    std::to_string(mostTicks);
             return false;
         }
         options.ticks = ticks;
     }
     long long number = 0;
-    if (!options.imagesPerSecText.empty()) {
-        if (!parseBoxNumber(numberOptions[0], options.imagesPerSecText, number, error))
+    if (options.imagesPerSecText) {
+        if (!parseBoxNumber(numberOptions[0], *options.imagesPerSecText, number, error))
             return false;
         options.imagesPerSec = static_cast<std::uint32_t>(number);
     }
-    if (!options.objectSizeText.empty()) {
-        if (!parseBoxNumber(numberOptions[1], options.objectSizeText, number, error))
+    if (options.objectSizeText) {
+        if (!parseBoxNumber(numberOptions[1], *options.objectSizeText, number, error))
             return false;
         options.objectSizePercent = static_cast<std::uint32_t>(number);
     }
-    if (!options.endDelayText.empty()) {
-        if (!parseBoxNumber(numberOptions[2], options.endDelayText, number, error))
+    if (options.endDelayText) {
+        if (!parseBoxNumber(numberOptions[2], *options.endDelayText, number, error))
             return false;
         options.endDelay = static_cast<std::int32_t>(number);
     }
-    if (!options.colourText.empty()) {
+    if (options.colourText) {
         std::int32_t colour = 0;
-        if (!colourFromName(options.colourText, colour)) {
-            error = "--colour " + options.colourText + ": expected high, medium or low";
+        if (!colourFromName(*options.colourText, colour)) {
+            error = said("--colour", *options.colourText) + ": expected high, medium or low";
             return false;
         }
         options.colourOption = colour;
     }
     std::uint32_t bits = 0;
-    if (!options.shapesText.empty()) {
-        if (!readListOption("--shapes", shapeChoices, options.shapesText, bits, error))
+    if (options.shapesText) {
+        if (!readListOption("--shapes", shapeChoices, *options.shapesText, bits, error))
             return false;
         options.shapes = bits;
     }
-    if (!options.rotationsText.empty()) {
-        if (!readListOption("--rotations", rotationChoices, options.rotationsText, bits, error))
+    if (options.rotationsText) {
+        if (!readListOption("--rotations", rotationChoices, *options.rotationsText, bits, error))
             return false;
         options.rotations = bits;
     }
-    if (!options.zoomText.empty()) {
-        if (!readListOption("--zoom", zoomChoices, options.zoomText, bits, error))
+    if (options.zoomText) {
+        if (!readListOption("--zoom", zoomChoices, *options.zoomText, bits, error))
             return false;
         options.zoomOptions = bits;
     }

@@ -12,6 +12,7 @@
 
 namespace CLI {
 class App;
+class Option;
 }
 
 namespace lumetra {
@@ -22,7 +23,7 @@ struct RunOptions {
     std::optional<std::uint32_t> seed;     // default: the calendar time in seconds
     std::optional<std::uint64_t> cycles;   // cycles of 361 ticks
     std::optional<std::uint64_t> ticks;
-    std::string settingsFile;              // empty: the user's own settings file
+    std::optional<std::string> settingsFile; // not given: the user's own settings file
     bool defaults = false;                 // run on the initial values alone
 
     // Settings changes, applied after the settings are loaded.
@@ -36,12 +37,18 @@ struct RunOptions {
     std::optional<std::uint32_t> zoomOptions;
     std::vector<std::pair<StoredValue, std::uint32_t>> storedNumbers; // --set Name=Value
 
-    // What was typed, checked after parsing so that each error names its option.
-    std::string sizeText, seedText, cyclesText, ticksText;
-    std::string imagesPerSecText, objectSizeText, endDelayText, colourText;
-    std::string shapesText, rotationsText, zoomText;
+    // What was typed, checked after parsing so that each error names its
+    // option. An option given with an empty value holds an empty text, which
+    // is refused like any other bad value (it is not the option left out).
+    std::optional<std::string> sizeText, seedText, cyclesText, ticksText;
+    std::optional<std::string> imagesPerSecText, objectSizeText, endDelayText, colourText;
+    std::optional<std::string> shapesText, rotationsText, zoomText;
     std::vector<std::string> setTexts;
 };
+
+// An option whose value is kept as typed, an empty one included.
+CLI::Option* addTextOption(CLI::App& command, const std::string& name, std::optional<std::string>& text,
+                           const std::string& help);
 
 // Adds the run options to a subcommand.
 void addRunOptions(CLI::App& command, RunOptions& options, bool withDuration);

@@ -1,30 +1,39 @@
 #include "portable/tool/tool_settings.h"
 
+#include <cstdio>
+
 #include "portable/settings_file/settings_file.h"
+#include "portable/settings_file/settings_lock.h"
 #include "settings/store/settings_store.h"
 
 namespace lumetra {
 
-bool loadToolSettings(const RunOptions& options, SaverSettings& settings, std::string& path, std::string& error)
+SaverSettings loadToolSettings(const RunOptions& options, std::string& path)
 {
-    settings = SaverSettings{};
     if (options.defaults) {
         path = "(none: --defaults)";
-        return true;
+        return SaverSettings{};
     }
-    if (!options.settingsFile.empty()) {
-        path = options.settingsFile;
+    if (options.settingsFile) {
+        path = *options.settingsFile;
     } else {
         SettingsPathLookup lookup = lookUpSettingsPath();
         if (lookup.path.empty()) {
-            error = "no settings file: " + lookup.note + " (name one with --settings FILE, or use --defaults)";
-            return false;
+            std::fprintf(stderr, "lumetra: %s The defaults apply (name a file with --settings FILE).\n",
+                         lookup.note.c_str());
+            path = "(none)";
+            return SaverSettings{};
         }
         path = lookup.path;
     }
+    const SettingsFileLock lock(path, SettingsLockKind::Reading);
+    if (lock.busy())
+        std::fprintf(stderr, "lumetra: %s: %s; it is read as it stands\n", path.c_str(), lock.problem().c_str());
     SettingsFileKey key(path);
-    settings = loadSettings(key);
-    return true;
+    const SaverSettings settings = loadSettings(key);
+    if (!key.problem().empty())
+        std::fprintf(stderr, "lumetra: %s: not used: %s; the defaults apply\n", path.c_str(), key.problem().c_str());
+    return settings;
 }
 
 } // namespace lumetra

@@ -9,9 +9,10 @@
 
 namespace lumetra {
 
-// Loads into settings. Returns false only when no settings file can be named
-// at all (no --settings, and neither XDG_CONFIG_HOME nor HOME is set); a
-// missing or unreadable file is a missing key and gives the defaults.
-bool loadToolSettings(const RunOptions& options, SaverSettings& settings, std::string& path, std::string& error);
+// The settings as the saver loads them, under the settings file's lock. A
+// file that cannot be used, or no settings file at all (HOME unset or not an
+// absolute path and no home folder to be found), gives the defaults, and one
+// line on stderr says why. path is what was loaded, for the user.
+SaverSettings loadToolSettings(const RunOptions& options, std::string& path);
 
 } // namespace lumetra

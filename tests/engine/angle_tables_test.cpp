@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/angle_tables.h"
+#include "engine/portable_math.h"
 
 namespace lumetra {
 
@@ -39,7 +40,7 @@ TEST(AngleTables, MirrorsMatchTheFirstQuadrant)
         EXPECT_EQ(t.COS[180 - d], -t.COS[d]);
         EXPECT_EQ(t.COS[180 + d], -t.COS[d]);
         EXPECT_EQ(t.COS[360 - d], t.COS[d]);
-        EXPECT_EQ(t.SIN[d], std::sin(d * 0.017453292519444445));
+        EXPECT_EQ(t.SIN[d], portableSin(d * 0.017453292519444445));
     }
 }
 

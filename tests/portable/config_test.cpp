@@ -1,9 +1,17 @@
 // `lumetra config` as a user meets it: the listing of the dialog as it opens,
 // changes saved to the settings file as OK saves them, and refused numbers
 // that save nothing.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <thread>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -287,7 +295,158 @@ TEST_F(ConfigCommand, SettingsOptionNamesTheFileAndAFailedSaveIsReported)
     std::ofstream(dir / "plain") << "a file, not a folder";
     result = config({"--settings", (dir / "plain" / "settings.reg").string(), "--end-delay", "5"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("could not save"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("could not save every setting: " + (dir / "plain").string() + " is not a folder"),
+              std::string::npos)
+        << result.err;
+}
+
+// A file that cannot be used: the listing says once why the dialog opens with
+// the defaults, and a change is not saved, says why, and leaves the file alone.
+TEST_F(ConfigCommand, AFileThatCannotBeUsedIsNamedWithItsReason)
+{
+    const std::string good = "REGEDIT4\n\n[HKEY_CURRENT_USER\\software\\vorlint\\zelqa\\Settings]\n"
+                             "\"EndDelay\"=dword:00000005\n";
+    struct Row {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* loadReason; // nullptr: the listing is read from the file
+        const char* saveReason;
+    };
+    const Row rows[] = {
+        {"a FIFO", [](const fs::path& path) { ASSERT_EQ(0, ::mkfifo(path.c_str(), 0644)); }, "FIFO", "FIFO"},
+        {"a folder", [](const fs::path& path) { fs::create_directory(path); }, "it is a folder", "it is a folder"},
+        {"UTF-16 without its mark",
+         [good](const fs::path& path) {
+             std::string bytes;
+             for (char c : good) {
+                 bytes.push_back(c);
+                 bytes.push_back('\0');
+             }
+             std::ofstream(path, std::ios::binary) << bytes;
+         },
+         "without the byte-order mark", "without the byte-order mark"},
+        {"a write-protected file",
+         [good](const fs::path& path) {
+             std::ofstream(path) << good;
+             fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         nullptr, "read-only (mode 0444)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::error_code ignored;
+        fs::remove_all(settingsPath.parent_path(), ignored);
+        fs::create_directories(settingsPath.parent_path());
+        row.make(settingsPath);
+        const std::string bytes = fs::is_regular_file(settingsPath) ? readFile(settingsPath) : "";
+
+        const ToolResult listed = config({});
+        EXPECT_EQ(0, listed.status) << listed.err;
+        if (row.loadReason) {
+            ASSERT_EQ(1u, linesOf(listed.err).size()) << listed.err;
+            EXPECT_EQ(0u, listed.err.rfind("lumetra: " + settingsPath.string() + ": not used: ", 0)) << listed.err;
+            EXPECT_NE(std::string::npos, listed.err.find(row.loadReason)) << listed.err;
+        } else {
+            EXPECT_EQ("", listed.err);
+        }
+
+        const ToolResult changed = config({"--end-delay", "9"});
+        EXPECT_EQ(1, changed.status);
+        const std::string failed = "lumetra: " + settingsPath.string() + ": could not save every setting: ";
+        EXPECT_NE(std::string::npos, changed.err.find(failed)) << changed.err;
+        EXPECT_NE(std::string::npos, changed.err.find(row.saveReason, changed.err.find(failed))) << changed.err;
+        if (!bytes.empty()) {
+            EXPECT_EQ(bytes, readFile(settingsPath));
+        }
+        fs::permissions(settingsPath, fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+}
+
+// A save keeps what the owner set on the file: its mode, and its owner and
+// group, which root may give back.
+TEST_F(ConfigCommand, ASaveKeepsTheFilesModeAndOwner)
+{
+    writeSettings(linesOf(allEight));
+    ::chmod(settingsPath.c_str(), 0640);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(0, ::chown(settingsPath.c_str(), 65534, 65534));
+    }
+    const ToolResult result = config({"--end-delay", "9"});
+    ASSERT_EQ(0, result.status) << result.err;
+    EXPECT_EQ(9u, stored().at("EndDelay"));
+    struct stat status {};
+    ASSERT_EQ(0, ::stat(settingsPath.c_str(), &status));
+    EXPECT_EQ(0640u, status.st_mode & 07777);
+    if (root) {
+        EXPECT_EQ(65534u, status.st_uid);
+        EXPECT_EQ(65534u, status.st_gid);
+    }
+}
+
+// Two config runs at once: each one's change is kept, and no value holds what
+// neither of them saved. Without a lock between them, most such pairs lose
+// one change.
+TEST_F(ConfigCommand, ChangesMadeAtOnceAreAllKept)
+{
+    const std::uint32_t rates[] = {100, 125, 200, 250, 500};
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        writeSettings(linesOf(allEight));
+        const std::uint32_t delay = 10 + static_cast<std::uint32_t>(round);
+        const std::uint32_t rate = rates[round % 5];
+        const ToolResult both = runShell(toolWords({"config", "--end-delay", std::to_string(delay)}) + " & " +
+                                         toolWords({"config", "--images-per-sec", std::to_string(rate)}) +
+                                         " & wait");
+        EXPECT_EQ("", both.err);
+        const Values saved = stored();
+        EXPECT_EQ(delay, saved.at("EndDelay"));
+        EXPECT_EQ(rate, saved.at("ImagesPerSec"));
+        EXPECT_EQ(29u, saved.at("RadiusFactor"));
+    }
+}
+
+// While another process holds the settings, a run waits for it: a bounded
+// time, after which a change says the settings are busy and saves nothing,
+// and a listing reads the file as it stands.
+TEST_F(ConfigCommand, BusySettingsAreWaitedForThenSaidToBeBusy)
+{
+    writeSettings(linesOf(allEight));
+    const std::string bytes = readFile(settingsPath);
+    const fs::path lock = settingsPath.parent_path() / ".settings.reg.lock";
+    const int held = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644); // not the tool's to keep
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(0, ::flock(held, LOCK_EX));
+
+    const ToolResult refused = config({"--end-delay", "9"});
+    EXPECT_EQ(1, refused.status);
+    EXPECT_NE(std::string::npos, refused.err.find("the settings are busy")) << refused.err;
+    EXPECT_NE(std::string::npos, refused.err.find("nothing saved")) << refused.err;
+    EXPECT_EQ(bytes, readFile(settingsPath));
+
+    const ToolResult listed = config({});
+    EXPECT_EQ(0, listed.status);
+    EXPECT_NE(std::string::npos, listed.err.find("the settings are busy")) << listed.err;
+    EXPECT_NE(std::string::npos, listing(listed.out)["--end-delay"].find("30")) << listed.out;
+
+    // Let go while a change waits: it goes through.
+    const pid_t waiting = start({"config", "--end-delay", "9"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::close(held);
+    const ToolResult done = finish(waiting);
+    EXPECT_EQ(0, done.status) << done.err;
+    EXPECT_EQ(9u, stored().at("EndDelay"));
+}
+
+// A HOME that is not an absolute path names no settings file: nothing is
+// saved, the reason is said, and nothing is made below the current folder.
+TEST_F(ConfigCommand, ARelativeHomeSavesNothing)
+{
+    const ToolResult result = runWith("HOME=home", {"config", "--end-delay", "9"});
+    EXPECT_EQ(1, result.status);
+    EXPECT_NE(std::string::npos, result.err.find("HOME is not an absolute path")) << result.err;
+    EXPECT_NE(std::string::npos, result.err.find("Nothing is saved")) << result.err;
+    EXPECT_FALSE(fs::exists(dir / "home"));
 }
 
 } // namespace lumetra

@@ -413,6 +413,45 @@ TEST(SoftwareSurfaceArc, ClippingKeepsTheUnclippedPixels)
     }
 }
 
+TEST(SoftwareSurfaceArc, ClippingKeepsThePixelsOfPartialArcs)
+{
+    // Open arcs of ellipses, each end in any quadrant or on an axis, across
+    // every edge of a small surface: it shows exactly the overlap with the
+    // same arc drawn whole on a large one.
+    struct Box {
+        int width, height;
+    };
+    const int directions[][2] = {{1, 0}, {3, -2}, {0, -1}, {-2, -5}, {-1, 0}, {-4, 3}, {0, 1}, {5, 1}, {1, 1}};
+    for (const Box box : {Box{9, 9}, Box{12, 7}, Box{7, 16}, Box{31, 23}, Box{30, 30}}) {
+        for (int cx = -12; cx <= 34; cx += 6) {
+            for (int cy = -10; cy <= 26; cy += 6) {
+                for (const auto& from : directions) {
+                    for (const auto& to : directions) {
+                        const int left = cx - box.width / 2, top = cy - box.height / 2;
+                        const ArcCall call{left, top, left + box.width, top + box.height,
+                                           cx + from[0] * 7, cy + from[1] * 7, cx + to[0] * 7, cy + to[1] * 7};
+                        constexpr int Shift = 40;
+                        const ArcCall shifted{call.left + Shift, call.top + Shift, call.right + Shift,
+                                              call.bottom + Shift, call.xStart + Shift, call.yStart + Shift,
+                                              call.xEnd + Shift, call.yEnd + Shift};
+                        const SoftwareSurface whole = arcOn(110, 110, shifted);
+                        const SoftwareSurface clipped = arcOn(21, 15, call);
+                        Picture expected, shown;
+                        for (int y = 0; y < 15; ++y) {
+                            expected.emplace_back();
+                            for (int x = 0; x < 21; ++x)
+                                expected.back() += whole.pixelAt(x + Shift, y + Shift) != 0 ? '#' : '.';
+                        }
+                        ASSERT_EQ(pictureOf(clipped), expected)
+                            << box.width << "x" << box.height << " at " << cx << "," << cy << " from " << from[0]
+                            << "," << from[1] << " to " << to[0] << "," << to[1];
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(SoftwareSurfaceArc, CurvesAroundTheWholeSurfaceLeaveItAsTheCropDoes)
 {
     // Circles and ellipses whose inside holds the surface, or nearly does, and
@@ -601,14 +640,14 @@ TEST(SoftwareSurfacePixels, DamageBoundsWhatWasWritten)
 }
 
 // The rectangles a live host repaints: they cover every written pixel, lie
-// inside the surface without overlapping, and are the written tiles only when
-// those are much less than the bounding rectangle.
+// inside the surface without overlapping (for these drawings), and are pieces
+// of what was drawn only when those are much less than the bounding rectangle.
 TEST(SoftwareSurfacePixels, DamageRectsCoverTheWrittenPixels)
 {
     struct Case {
         const char* name;
         void (*draw)(SoftwareSurface&);
-        bool tiles; // the written tiles rather than the bounding rectangle
+        bool tiles; // pieces of the drawing rather than the bounding rectangle
     };
     const Case cases[] = {
         {"a large circle", [](SoftwareSurface& s) { s.arc(5, 3, 295, 197, 5, 100, 5, 100); }, true},
@@ -684,6 +723,120 @@ TEST(SoftwareSurfacePixels, DamageRectsCoverTheWrittenPixels)
     EXPECT_TRUE(rects.empty());
 }
 
+// How tight the rectangles are follows the cost of a rectangle: at no cost
+// they are the drawing's own rows and columns of pixels, each one wholly
+// written and none written twice; as the cost grows they become fewer and
+// larger, and always cover what was written.
+TEST(SoftwareSurfacePixels, DamageRectsTightenAsRectanglesCostLess)
+{
+    struct Case {
+        const char* name;
+        void (*draw)(SoftwareSurface&);
+    };
+    const Case cases[] = {
+        {"shallow line", [](SoftwareSurface& s) { s.moveTo(3, 5); s.lineTo(290, 77); }},
+        {"steep line upwards", [](SoftwareSurface& s) { s.moveTo(250, 195); s.lineTo(201, 2); }},
+        {"diagonal", [](SoftwareSurface& s) { s.moveTo(10, 10); s.lineTo(190, 190); }},
+        {"line clipped at both ends", [](SoftwareSurface& s) { s.moveTo(-70, 230); s.lineTo(370, -41); }},
+        {"horizontal", [](SoftwareSurface& s) { s.moveTo(299, 7); s.lineTo(-5, 7); }},
+        {"vertical", [](SoftwareSurface& s) { s.moveTo(7, 0); s.lineTo(7, 200); }},
+        {"large circle", [](SoftwareSurface& s) { s.arc(5, 3, 295, 197, 5, 100, 5, 100); }},
+        {"clipped ellipse", [](SoftwareSurface& s) { s.arc(-100, 20, 250, 400, 0, 0, 0, 0); }},
+        {"open arc", [](SoftwareSurface& s) { s.arc(20, 20, 180, 140, 200, 0, 0, 200); }},
+    };
+    std::vector<SoftwareSurface::DamageRect> rects;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t fewest = SIZE_MAX;
+        for (const long cost : {0L, 2L, 16L, 256L, 4096L, 100000L}) {
+            SoftwareSurface surface(300, 200);
+            surface.takeDamage();
+            surface.selectPen(White);
+            c.draw(surface);
+            const PointSet lit = litPixels(surface);
+            ASSERT_FALSE(lit.empty());
+            surface.takeDamageRects(rects, cost);
+            PointSet covered;
+            long area = 0;
+            for (const auto& r : rects) {
+                area += static_cast<long>(r.right - r.left) * (r.bottom - r.top);
+                for (int y = r.top; y < r.bottom; ++y) {
+                    for (int x = r.left; x < r.right; ++x) {
+                        covered.insert({x, y});
+                        if (cost == 0) {
+                            EXPECT_NE(surface.pixelAt(x, y), 0u) << "unwritten " << x << "," << y;
+                        }
+                    }
+                }
+            }
+            for (const Point& p : lit)
+                EXPECT_TRUE(covered.count(p)) << "pixel " << p.first << "," << p.second << " at cost " << cost;
+            if (cost == 0) {
+                EXPECT_EQ(area, static_cast<long>(lit.size()));
+            }
+            EXPECT_LE(rects.size(), fewest) << "cost " << cost;
+            fewest = rects.size();
+        }
+        EXPECT_EQ(fewest, 1u);
+    }
+}
+
+// The clear at a cycle's end writes only where the cycle drew; what it leaves
+// must be what writing every pixel leaves, whatever drew there: lines, arcs,
+// pixels, fills of any colour, the part kept by a change of size, on sides
+// that are no multiple of a tile.
+TEST(SoftwareSurfacePixels, WholeClearLeavesEveryPixelBlack)
+{
+    struct Case {
+        const char* name;
+        void (*draw)(SoftwareSurface&);
+    };
+    const Case cases[] = {
+        {"lines", [](SoftwareSurface& s) {
+             s.moveTo(-40, 3); s.lineTo(250, 190); s.lineTo(1, 1); s.lineTo(241, 0); s.lineTo(240, 186);
+         }},
+        {"arcs", [](SoftwareSurface& s) {
+             s.arc(-30, -30, 300, 250, 0, 0, 0, 0); s.arc(100, 50, 140, 90, 100, 70, 140, 70);
+         }},
+        {"pixels", [](SoftwareSurface& s) {
+             s.setPixel(0, 0, White); s.setPixel(240, 186, White); s.setPixel(17, 3, makeColour(0, 0, 1));
+         }},
+        {"fills", [](SoftwareSurface& s) {
+             s.fillBackground(3, 3, 50, 50);  // black first, then colours through the pen's pixels
+             s.setPixel(60, 60, White);
+             s.fillBackground(0, 0, 10, 10);
+         }},
+        {"kept by a change of size", [](SoftwareSurface& s) {
+             s.moveTo(0, 100); s.lineTo(200, 100);
+             s.resize(180, 120);
+             s.resize(241, 187);
+             s.arc(5, 5, 60, 60, 5, 30, 5, 30);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoftwareSurface surface(241, 187);
+        surface.selectPen(White);
+        // Twice: the first clear after a size writes everything, the next only what was drawn.
+        for (int round = 0; round < 2; ++round) {
+            c.draw(surface);
+            ASSERT_FALSE(litPixels(surface).empty());
+            surface.fillBackground(0, 0, surface.width(), surface.height());
+            EXPECT_TRUE(litPixels(surface).empty()) << "round " << round;
+            const SoftwareSurface::DamageRect damage = surface.takeDamage();
+            EXPECT_EQ(std::vector<int>({damage.left, damage.top, damage.right, damage.bottom}),
+                      std::vector<int>({0, 0, surface.width(), surface.height()}));
+        }
+    }
+    // A fill of a colour is drawing too.
+    Framebuffer frame;
+    resizeFramebuffer(frame, 50, 30);
+    fillRectangle(frame, 0, 0, 50, 30, 0);
+    fillRectangle(frame, 10, 5, 33, 29, 0x123456);
+    fillRectangle(frame, 0, 0, 50, 30, 0);
+    EXPECT_TRUE(std::all_of(frame.pixels.begin(), frame.pixels.end(), [](std::uint32_t p) { return p == 0; }));
+}
+
 TEST(SoftwareSurfacePixels, ResizeKeepsTheTopLeftAndClampsSides)
 {
     SoftwareSurface surface(4, 3);
@@ -720,6 +873,32 @@ TEST(SoftwareSurfacePixels, TinySurfacesClipEverything)
         } else {
             EXPECT_TRUE(litPixels(surface).empty());
         }
+    }
+}
+
+// With no width (or no height) the clip across the empty side can end on the
+// one pixel just beside the surface; a line that crosses that side in either
+// direction, steep or shallow, must still write nothing and damage nothing.
+TEST(SoftwareSurfacePixels, LinesAcrossAnEmptySideWriteNothing)
+{
+    struct Case {
+        int width, height, x0, y0, x1, y1;
+    };
+    const Case cases[] = {
+        {0, 20, -3, 0, 3, 10},   {0, 20, 3, 10, -3, 0},  {0, 20, -1, 2, 1, 19}, {0, 20, -5, -5, 5, 25},
+        {20, 0, 0, -3, 10, 3},   {20, 0, 10, 3, 0, -3},  {20, 0, 2, -1, 19, 1}, {20, 0, -5, -5, 25, 5},
+        {0, 0, -3, -3, 3, 3},    {0, 16384, -1, 0, 1, 16383},
+    };
+    for (const Case& c : cases) {
+        SoftwareSurface surface(c.width, c.height);
+        surface.takeDamage();
+        surface.selectPen(White);
+        surface.moveTo(c.x0, c.y0);
+        surface.lineTo(c.x1, c.y1);
+        std::vector<SoftwareSurface::DamageRect> rects;
+        surface.takeDamageRects(rects, 0);
+        EXPECT_TRUE(rects.empty()) << c.width << "x" << c.height << ": " << c.x0 << "," << c.y0 << " -> " << c.x1
+                                   << "," << c.y1;
     }
 }
 
@@ -778,7 +957,8 @@ TEST(PngWriter, ReportsWhatItCannotWrite)
     std::string error;
     const SoftwareSurface surface(3, 3);
     EXPECT_FALSE(writePng(surface, "/nonexistent-dir-of-lumetra/out.png", error));
-    EXPECT_NE(error.find("/nonexistent-dir-of-lumetra/out.png"), std::string::npos) << error;
+    // The caller names the path; the reason names the missing folder.
+    EXPECT_NE(error.find("/nonexistent-dir-of-lumetra does not exist"), std::string::npos) << error;
 
     error.clear();
     EXPECT_FALSE(writePng(surface, std::filesystem::temp_directory_path().string(), error));

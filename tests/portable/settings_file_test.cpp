@@ -3,11 +3,14 @@
 // refuses the save.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "portable/settings_file/settings_file.h"
+#include "portable/settings_file/settings_lock.h"
 #include "settings/record/saver_settings.h"
 #include "settings/store/settings_store.h"
 #include "store_backend.h"
@@ -148,16 +152,17 @@ std::vector<std::u16string> textLines(const std::string& bytes)
         for (std::size_t i = start; i < bytes.size(); ++i)
             units.push_back(static_cast<unsigned char>(bytes[i]));
     }
+    // A line ends at LF, CR LF or a lone CR.
     std::vector<std::u16string> lines;
     std::u16string line;
-    for (char16_t unit : units) {
-        if (unit == u'\n') {
-            if (!line.empty() && line.back() == u'\r')
-                line.pop_back();
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (units[i] == u'\n' || units[i] == u'\r') {
+            if (units[i] == u'\r' && i + 1 < units.size() && units[i + 1] == u'\n')
+                ++i;
             lines.push_back(line);
             line.clear();
         } else {
-            line.push_back(unit);
+            line.push_back(units[i]);
         }
     }
     if (!line.empty())
@@ -283,6 +288,9 @@ TEST_F(SettingsFile, SaveChangesOneValueAndKeepsTheRest)
          "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n\n" + section + "\n\"Caf\xC3\xA9\"=\"cr\xC3\xA8me\"\n",
          "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n\n" + section +
              "\n\"Caf\xC3\xA9\"=\"cr\xC3\xA8me\"\n\"EndDelay\"=dword:00000007\n"},
+        {"CR line ends stay so",
+         "REGEDIT4\r\r" + section + "\r\"RadiusFactor\"=dword:0000001d\r",
+         "REGEDIT4\r\r" + section + "\r\"RadiusFactor\"=dword:0000001d\r\"EndDelay\"=dword:00000007\r"},
         {"empty file", "", "REGEDIT4\r\n\r\n" + section + "\r\n\"EndDelay\"=dword:00000007\r\n"},
         {"not a registry file: a header goes in front, nothing is lost",
          "my notes\nabout colours\n",
@@ -307,6 +315,9 @@ TEST_F(SettingsFile, BadFilesLoadWhatTheyCanAndSavesKeepThem)
         std::vector<std::pair<StoredValue, std::uint32_t>> loaded; // all else keeps its default
         // What the header that a save puts in front brings to life.
         std::vector<std::pair<StoredValue, std::uint32_t>> liveOnceSaved = {};
+        // Bytes in no form that is read: a load and a save both say this,
+        // and the save leaves every byte as it was.
+        const char* refusal = nullptr;
     };
     const std::string head = "REGEDIT4\n\n" + section + "\n";
     const std::string allEightValues = "\"RadiusFactor\"=dword:0000001d\n\"ImagesPerSec\"=dword:00000007\n"
@@ -318,9 +329,11 @@ TEST_F(SettingsFile, BadFilesLoadWhatTheyCanAndSavesKeepThem)
         {StoredValue::ObjectShape, 36},   {StoredValue::ObjectRotation, 12}, {StoredValue::ColourOption, 30},
         {StoredValue::ZoomOption, 0x122}, {StoredValue::EndDelay, 0},
     };
-    std::string crlfValues;
-    for (char c : allEightValues)
+    std::string crlfValues, crValues;
+    for (char c : allEightValues) {
         crlfValues += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        crValues += c == '\n' ? '\r' : c;
+    }
     std::string junk;
     for (int i = 0; i < 256; ++i)
         junk.push_back(static_cast<char>((i * 73 + 11) & 0xFF));
@@ -328,6 +341,10 @@ TEST_F(SettingsFile, BadFilesLoadWhatTheyCanAndSavesKeepThem)
     const Row rows[] = {
         {"LF line ends", head + allEightValues, allEightLoaded},
         {"CRLF line ends", "REGEDIT4\r\n\r\n" + section + "\r\n" + crlfValues, allEightLoaded},
+        {"CR line ends, as the import also splits lines", "REGEDIT4\r\r" + section + "\r" + crValues, allEightLoaded},
+        {"CR line ends in UTF-16LE",
+         utf16("Windows Registry Editor Version 5.00\r\r" + section + "\r" + crValues), allEightLoaded},
+        {"line ends of all three kinds", "REGEDIT4\r\n\r" + section + "\n" + crValues, allEightLoaded},
         {"wrong types",
          head + "\"RadiusFactor\"=dword:00000010\n\"ImagesPerSec\"=\"50\"\n\"ObjectShape\"=hex:24,00,00,00\n"
                 "\"ColourOption\"=hex(4):1e,00,00,00\n\"EndDelay\"=hex(b):05,00,00,00,00,00,00,00\n",
@@ -347,7 +364,7 @@ TEST_F(SettingsFile, BadFilesLoadWhatTheyCanAndSavesKeepThem)
         {"binary junk among the values",
          head + "\"EndDelay\"=dword:00000005\n" + junk + "\n\"ObjectShape\"=dword:00000024\n",
          {{StoredValue::EndDelay, 5}, {StoredValue::ObjectShape, 36}}},
-        {"nothing but binary junk", junk, {}},
+        {"nothing but binary junk", junk, {}, {}, "zero bytes"},
         {"empty file", "", {}},
         {"no header", section + "\n\"EndDelay\"=dword:00000005\n", {}, {{StoredValue::EndDelay, 5}}},
         {"UTF-16LE with its mark, version 5",
@@ -356,8 +373,9 @@ TEST_F(SettingsFile, BadFilesLoadWhatTheyCanAndSavesKeepThem)
         {"UTF-8 without a mark, version 5",
          "Windows Registry Editor Version 5.00\n\n" + section + "\n\"Gr\xC3\xBC\xC3\x9F\"=\"x\"\n" + allEightValues,
          allEightLoaded},
-        {"UTF-16BE", utf16(head + allEightValues, true), {}},
-        {"UTF-16LE without its mark", utf16(head + allEightValues, false, false), {}},
+        {"UTF-16BE", utf16(head + allEightValues, true), {}, {}, "UTF-16 big-endian"},
+        {"UTF-16BE without its mark", utf16(head + allEightValues, true, false), {}, {}, "UTF-16 big-endian"},
+        {"UTF-16LE without its mark", utf16(head + allEightValues, false, false), {}, {}, "without the byte-order mark"},
         {"duplicates: the last line wins",
          head + "\"EndDelay\"=dword:00000005\n\"EndDelay\"=dword:00000006\n\"ObjectShape\"=dword:00000024\n"
                 "\"ObjectShape\"=\"later a string\"\n\"ColourOption\"=dword:0000001e\n\"ColourOption\"=-\n"
@@ -386,9 +404,18 @@ TEST_F(SettingsFile, BadFilesLoadWhatTheyCanAndSavesKeepThem)
 
         writeBytes(file, row.bytes);
         settings = SaverSettings{};
+        key.clearProblem();
         settings = loadSettings(key, settings);
         expectSettings(expected, settings);
 
+        if (row.refusal) {
+            EXPECT_NE(std::string::npos, key.problem().find(row.refusal)) << key.problem();
+            key.clearProblem();
+            saveZoomOption(key, 0x244);
+            EXPECT_NE(std::string::npos, key.problem().find(row.refusal)) << key.problem();
+            EXPECT_EQ(row.bytes, readBytes(file));
+            continue;
+        }
         // A save of one value keeps every other line, and what they held
         // loads again beside it.
         saveZoomOption(key, 0x244);
@@ -404,40 +431,277 @@ TEST_F(SettingsFile, BadFilesLoadWhatTheyCanAndSavesKeepThem)
     }
 }
 
-// Something other than a file where the file should be: a load sees no key,
-// a save writes nothing and leaves the thing as it was.
-TEST_F(SettingsFile, NoRegularFileInItsPlace)
+// What one load and then one save of EndDelay did, in a child process: as the
+// user nobody when asked, since root reads and writes whatever it likes.
+struct LoadAndSave {
+    std::string loadProblem;
+    bool keyOpened = false;
+    std::string saveProblem;
+};
+
+LoadAndSave loadAndSaveInChild(const fs::path& file, bool asNobody)
 {
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return {"no pipe", false, "no pipe"};
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        if (asNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        SettingsFileKey key(file.string());
+        SaverSettings settings;
+        settings.joinTheDots = 1; // a load that opens the key turns it off when the value is missing
+        settings = loadSettings(key, settings);
+        std::string report = key.problem() + "\n" + (settings.joinTheDots == 1 ? "closed" : "opened") + "\n";
+        key.clearProblem();
+        settings.endDelay = 7;
+        saveEndDelay(key, settings);
+        report += key.problem();
+        const ssize_t ignored = ::write(channel[1], report.data(), report.size());
+        (void)ignored;
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(got));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {"the child failed", false, "the child failed"};
+    LoadAndSave result;
+    std::istringstream lines(report);
+    std::string opened;
+    std::getline(lines, result.loadProblem);
+    std::getline(lines, opened);
+    std::getline(lines, result.saveProblem);
+    result.keyOpened = opened == "opened";
+    return result;
+}
+
+// A file that cannot be used: a load sees no key and says why, a save writes
+// nothing, says why, and leaves the thing as it was. The reasons are what a
+// user reads after the path.
+TEST_F(SettingsFile, AFileThatCannotBeUsedIsLeftAloneAndSaysWhy)
+{
+    const std::string good = "REGEDIT4\n\n" + section + "\n\"EndDelay\"=dword:00000005\n";
     struct Row {
         const char* what;
         std::function<void(const fs::path&)> make;
         std::function<bool(const fs::path&)> unchanged;
+        const char* loadReason; // nullptr: the file loads
+        const char* saveReason; // nullptr: the save goes through
+        bool asNobody = false;
     };
+    auto sameBytes = [good](const fs::path& path) { return readBytes(path) == good; };
     const Row rows[] = {
         {"a folder",
          [](const fs::path& path) { writeBytes(path / "inside", "kept"); },
-         [](const fs::path& path) { return fs::is_directory(path) && readBytes(path / "inside") == "kept"; }},
+         [](const fs::path& path) { return fs::is_directory(path) && readBytes(path / "inside") == "kept"; },
+         "it is a folder", "it is a folder"},
         {"a FIFO, which must not hang the open",
          [](const fs::path& path) {
              fs::create_directories(path.parent_path());
              ASSERT_EQ(0, ::mkfifo(path.c_str(), 0600));
          },
-         [](const fs::path& path) { return fs::is_fifo(path); }},
+         [](const fs::path& path) { return fs::is_fifo(path); }, "FIFO", "FIFO"},
         {"a file in place of its folder",
          [](const fs::path& path) { writeBytes(path.parent_path(), "kept"); },
-         [](const fs::path& path) { return readBytes(path.parent_path()) == "kept"; }},
+         [](const fs::path& path) { return readBytes(path.parent_path()) == "kept"; }, "not a folder",
+         "is not a folder"},
+        {"a link to nothing",
+         [](const fs::path& path) {
+             fs::create_directories(path.parent_path());
+             fs::create_symlink("gone.reg", path);
+         },
+         [](const fs::path& path) { return fs::is_symlink(path) && !fs::exists(path.parent_path() / "gone.reg"); },
+         "symbolic link to gone.reg, which does not exist", "symbolic link to gone.reg, which does not exist"},
+        {"a loop of links",
+         [](const fs::path& path) {
+             fs::create_directories(path.parent_path());
+             fs::create_symlink("other.reg", path);
+             fs::create_symlink(path.filename(), path.parent_path() / "other.reg");
+         },
+         [](const fs::path& path) { return fs::is_symlink(path) && fs::is_symlink(path.parent_path() / "other.reg"); },
+         "loop of symbolic links", "loop of symbolic links"},
+        {"a file past the size limit",
+         [](const fs::path& path) {
+             writeBytes(path, "REGEDIT4\n");
+             fs::resize_file(path, settingsFileSizeLimit + 1);
+         },
+         [](const fs::path& path) { return fs::file_size(path) == settingsFileSizeLimit + 1; }, "16 MiB", "16 MiB"},
+        {"a file this user may not read",
+         [good](const fs::path& path) {
+             writeBytes(path, good);
+             fs::permissions(path, fs::perms::owner_write);
+         },
+         sameBytes, "may not read", "may not read", true},
+        {"a write-protected file: it loads, but is not saved",
+         [good](const fs::path& path) {
+             writeBytes(path, good);
+             fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         [sameBytes](const fs::path& path) {
+             return sameBytes(path) && (fs::status(path).permissions() & fs::perms::all) ==
+                                           (fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         nullptr, "read-only (mode 0444)"},
+        {"a file of another user that this one may not write, in a folder it may",
+         [good](const fs::path& path) {
+             writeBytes(path, good);
+             fs::permissions(path.parent_path(), fs::perms::all);
+         },
+         sameBytes, nullptr, "may not write it (mode 0644)", true},
+        {"a text that is not a registry export: a save puts the header in front",
+         [](const fs::path& path) { writeBytes(path, "my notes\n"); },
+         [](const fs::path& path) { return readBytes(path).starts_with("REGEDIT4"); },
+         "its first line is not a registry header", nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
+        if (row.asNobody && ::geteuid() != 0)
+            continue; // another user's view needs root to take it
         std::error_code ignored;
         fs::remove_all(file.parent_path(), ignored);
         row.make(file);
-        settings.joinTheDots = 1;
-        settings = loadSettings(key, settings);
-        EXPECT_EQ(1, settings.joinTheDots); // the key did not open
+        const LoadAndSave done = loadAndSaveInChild(file, row.asNobody);
+        if (row.loadReason)
+            EXPECT_NE(std::string::npos, done.loadProblem.find(row.loadReason)) << done.loadProblem;
+        else
+            EXPECT_EQ("", done.loadProblem);
+        EXPECT_EQ(!row.loadReason, done.keyOpened);
+        if (row.saveReason)
+            EXPECT_NE(std::string::npos, done.saveProblem.find(row.saveReason)) << done.saveProblem;
+        else
+            EXPECT_EQ("", done.saveProblem);
+        EXPECT_TRUE(row.unchanged(file));
+        fs::permissions(file.parent_path(), fs::perms::all, ignored);
+        if (!fs::is_symlink(file))
+            fs::permissions(file, fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+}
+
+// A save replaces the file with one of the same mode, owner and group: what
+// the owner set on it outlives the settings' changes.
+TEST_F(SettingsFile, ASaveKeepsTheModeOwnerAndGroup)
+{
+    struct Row {
+        const char* what;
+        fs::perms mode;
+        bool otherOwner; // owned by nobody:nogroup, which only root may give
+    };
+    const Row rows[] = {
+        {"private to its owner", fs::perms::owner_read | fs::perms::owner_write, false},
+        {"readable by the group", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, false},
+        {"another user's file, saved by root",
+         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.otherOwner && ::geteuid() != 0)
+            continue; // only root gives a file to someone else
+        writeBytes(file, "REGEDIT4\n\n" + section + "\n\"EndDelay\"=dword:00000005\n");
+        fs::permissions(file, row.mode);
+        if (row.otherOwner) {
+            ASSERT_EQ(0, ::chown(file.c_str(), 65534, 65534));
+        }
+        struct stat before {};
+        ASSERT_EQ(0, ::stat(file.c_str(), &before));
         settings.endDelay = 7;
         saveEndDelay(key, settings);
-        EXPECT_TRUE(row.unchanged(file));
+        EXPECT_EQ("", key.problem());
+        struct stat after {};
+        ASSERT_EQ(0, ::stat(file.c_str(), &after));
+        EXPECT_NE(before.st_ino, after.st_ino); // a new file
+        EXPECT_EQ(before.st_mode, after.st_mode);
+        EXPECT_EQ(before.st_uid, after.st_uid);
+        EXPECT_EQ(before.st_gid, after.st_gid);
+        EXPECT_NE(std::string::npos, readBytes(file).find("dword:00000007"));
+    }
+}
+
+// A save killed with SIGKILL leaves its temporary file; the next save removes
+// those that are over a minute old and that no living save holds locked, and
+// nothing else.
+TEST_F(SettingsFile, StaleTemporaryFilesOfKilledSavesAreRemoved)
+{
+    writeBytes(file, "REGEDIT4\n\n" + section + "\n\"EndDelay\"=dword:00000005\n");
+    const fs::path where = file.parent_path();
+    auto makeTemporary = [&](const std::string& name, int ageSeconds) {
+        writeBytes(where / name, "REGEDIT4\n");
+        const auto stamp = fs::file_time_type::clock::now() - std::chrono::seconds(ageSeconds);
+        fs::last_write_time(where / name, stamp);
+    };
+    struct Row {
+        std::string name;
+        int ageSeconds;
+        bool locked; // held as a living save holds its temporary file
+        bool removed;
+    };
+    const Row rows[] = {
+        {".settings.reg.tmp-123-0", 120, false, true},
+        {".settings.reg.tmp-124-7", 3600 * 24, false, true},
+        {".settings.reg.tmp-125-0", 5, false, false},   // a save that may still be running
+        {".settings.reg.tmp-126-0", 120, true, false},  // a slow save, still running
+        {".other.reg.tmp-127-0", 120, false, false},    // another file's
+        {"settings.reg.tmp-128-0", 120, false, false},  // no temporary name of ours
+    };
+    std::vector<int> held;
+    for (const Row& row : rows) {
+        makeTemporary(row.name, row.ageSeconds);
+        if (row.locked) {
+            const int fd = ::open((where / row.name).c_str(), O_RDONLY);
+            ASSERT_EQ(0, ::flock(fd, LOCK_EX));
+            held.push_back(fd);
+        }
+    }
+    // A folder with a temporary name is no file of a save.
+    fs::create_directory(where / ".settings.reg.tmp-129-0");
+    fs::last_write_time(where / ".settings.reg.tmp-129-0",
+                        fs::file_time_type::clock::now() - std::chrono::seconds(120));
+
+    settings.endDelay = 7;
+    saveEndDelay(key, settings);
+    EXPECT_EQ("", key.problem());
+    for (const Row& row : rows)
+        EXPECT_EQ(!row.removed, fs::exists(where / row.name)) << row.name;
+    EXPECT_TRUE(fs::is_directory(where / ".settings.reg.tmp-129-0"));
+    for (int fd : held)
+        ::close(fd);
+}
+
+// The size limit both ways: a file just under it loads, but a save that
+// would take it past is refused and leaves it as it was.
+TEST_F(SettingsFile, ASaveThatWouldPassTheSizeLimitIsRefused)
+{
+    const std::string head = "REGEDIT4\n\n" + section + "\n\"EndDelay\"=dword:00000005\n; ";
+    std::string bytes = head + std::string(settingsFileSizeLimit - head.size() - 1, '-') + "\n";
+    ASSERT_EQ(settingsFileSizeLimit, bytes.size());
+    writeBytes(file, bytes);
+    settings = loadSettings(key, settings);
+    EXPECT_EQ(5, settings.endDelay);
+    EXPECT_EQ("", key.problem());
+    settings.radiusFactor = 0.5;
+    saveRadiusFactor(key, settings);
+    EXPECT_NE(std::string::npos, key.problem().find("larger than the 16 MiB")) << key.problem();
+    EXPECT_EQ(settingsFileSizeLimit, fs::file_size(file));
+    EXPECT_EQ(std::vector<std::string>{"settings.reg"}, folderContents(file.parent_path()));
+}
+
+// The eight opens of a load read the text once; a file edited in place
+// between two loads, to the same size and within the same clock tick, is
+// still read anew.
+TEST_F(SettingsFile, ALoadSeesAnEditMadeInPlace)
+{
+    for (const char* delay : {"00000005", "00000006", "00000007"}) {
+        SCOPED_TRACE(delay);
+        writeBytes(file, "REGEDIT4\n\n" + section + "\n\"EndDelay\"=dword:" + delay + "\n");
+        settings = loadSettings(key, settings);
+        EXPECT_EQ(std::stoi(delay), settings.endDelay);
     }
 }
 
@@ -482,25 +746,41 @@ TEST_F(SettingsFile, ReadOnlyFolderKeepsTheOldFile)
 }
 
 // A disk that fills while the new text is written: the file size limit makes
-// the write fail the same way.
+// the write fail the same way. With SIGXFSZ as it is by default, as under a
+// shell's `ulimit -f`, the save does not kill the process either.
 TEST_F(SettingsFile, FullDiskKeepsTheOldFile)
 {
     std::string before = "REGEDIT4\n\n" + section + "\n; " + std::string(200, '-') + "\n\"EndDelay\"=dword:00000005\n";
-    writeBytes(file, before);
-
-    struct rlimit old {};
-    ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &old));
-    struct rlimit small = old;
-    small.rlim_cur = 64;
-    auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
-    settings.endDelay = 7;
-    saveEndDelay(key, settings);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    ::signal(SIGXFSZ, oldSignal);
-
-    EXPECT_EQ(before, readBytes(file));
-    EXPECT_EQ(std::vector<std::string>{"settings.reg"}, folderContents(file.parent_path()));
+    for (auto disposition : {SIG_IGN, SIG_DFL}) {
+        SCOPED_TRACE(disposition == SIG_IGN ? "SIGXFSZ ignored" : "SIGXFSZ by default");
+        writeBytes(file, before);
+        int channel[2];
+        ASSERT_EQ(0, ::pipe(channel));
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::signal(SIGXFSZ, disposition);
+            struct rlimit small {};
+            ::getrlimit(RLIMIT_FSIZE, &small);
+            small.rlim_cur = 64;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            settings.endDelay = 7;
+            saveEndDelay(key, settings);
+            const ssize_t ignored = ::write(channel[1], key.problem().data(), key.problem().size());
+            (void)ignored;
+            ::_exit(0);
+        }
+        ::close(channel[1]);
+        char buffer[512];
+        const ssize_t got = ::read(channel[0], buffer, sizeof buffer);
+        ::close(channel[0]);
+        int status = 0;
+        ASSERT_EQ(child, ::waitpid(child, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save ended the process";
+        EXPECT_EQ("File too large", std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0));
+        EXPECT_EQ(before, readBytes(file));
+        EXPECT_EQ(std::vector<std::string>{"settings.reg"}, folderContents(file.parent_path()));
+    }
 }
 
 // Settings kept with other dot files are often a link into another folder.
@@ -521,7 +801,7 @@ TEST(SettingsFilePath, FollowsTheConfigFolderRules)
     struct Row {
         const char* configHome; // nullptr: unset
         const char* home;
-        std::string path;        // empty: the home folder of the account, from the user database
+        std::string path;        // empty: the home folder of the account, from the user database; "(none)": no path
         const char* noteMentions; // nullptr: no note
     };
     const Row rows[] = {
@@ -532,6 +812,11 @@ TEST(SettingsFilePath, FollowsTheConfigFolderRules)
         {"cfg", "/home/u", "/home/u/.config/lumetra/settings.reg", "XDG_CONFIG_HOME"},
         {nullptr, nullptr, "", "HOME is not set"},
         {nullptr, "", "", "HOME is not set"},
+        // A relative HOME is ignored as a relative XDG_CONFIG_HOME is, and no
+        // other folder is guessed: no settings file.
+        {nullptr, "home/u", "(none)", "HOME is not an absolute path"},
+        {"cfg", "./u", "(none)", "HOME is not an absolute path"},
+        {"/x/cfg", "home/u", "/x/cfg/lumetra/settings.reg", nullptr},
     };
     auto saved = [](const char* name) {
         const char* value = std::getenv(name);
@@ -550,7 +835,9 @@ TEST(SettingsFilePath, FollowsTheConfigFolderRules)
         put("XDG_CONFIG_HOME", row.configHome);
         put("HOME", row.home);
         SettingsPathLookup lookup = lookUpSettingsPath();
-        if (row.path.empty()) {
+        if (row.path == "(none)") {
+            EXPECT_EQ("", lookup.path);
+        } else if (row.path.empty()) {
             // The account's home folder from the user database.
             ASSERT_FALSE(lookup.path.empty()) << lookup.note;
             EXPECT_EQ('/', lookup.path[0]);
@@ -566,6 +853,74 @@ TEST(SettingsFilePath, FollowsTheConfigFolderRules)
     }
     put("XDG_CONFIG_HOME", oldConfigHome ? oldConfigHome->c_str() : nullptr);
     put("HOME", oldHome ? oldHome->c_str() : nullptr);
+}
+
+// The lock between processes: a change waits for every other holder, a load
+// only for a change. (flock locks of two opens conflict within one process
+// too, so one test plays both processes.)
+TEST(SettingsFileLock, AChangeWaitsForAllAndALoadOnlyForAChange)
+{
+    TemporaryFolder folder;
+    const fs::path file = folder.path / "lumetra" / "settings.reg";
+    { const SettingsFileLock first(file.string(), SettingsLockKind::Changing); } // makes the lock file
+    struct Row {
+        SettingsLockKind holder, comer;
+        bool busy;
+    };
+    using Kind = SettingsLockKind;
+    const Row rows[] = {
+        {Kind::Reading, Kind::Reading, false},
+        {Kind::Reading, Kind::Changing, true},
+        {Kind::Changing, Kind::Reading, true},
+        {Kind::Changing, Kind::Changing, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.holder == Kind::Reading ? "reading" : "changing") + " then " +
+                     (row.comer == Kind::Reading ? "reading" : "changing"));
+        {
+            const SettingsFileLock holder(file.string(), row.holder);
+            ASSERT_TRUE(holder.held());
+            const SettingsFileLock comer(file.string(), row.comer, std::chrono::milliseconds(100));
+            EXPECT_EQ(row.busy, comer.busy());
+            EXPECT_EQ(!row.busy, comer.held());
+            if (row.busy) {
+                EXPECT_NE(std::string::npos, comer.problem().find("busy")) << comer.problem();
+                EXPECT_NE(std::string::npos, comer.problem().find(settingsLockPath(file.string()))) << comer.problem();
+            }
+        }
+        // Gone with its holder.
+        EXPECT_TRUE(SettingsFileLock(file.string(), row.comer, std::chrono::milliseconds(0)).held());
+    }
+}
+
+// Where the lock lives: beside the file that a save writes, so a link and its
+// target share one; the settings file itself is never locked, since each save
+// replaces it. A load makes nothing; a change makes the folder and the lock.
+TEST(SettingsFileLock, TheLockFileIsBesideTheTargetAndALoadMakesNone)
+{
+    TemporaryFolder folder;
+    const fs::path file = folder.path / "lumetra" / "settings.reg";
+    const SettingsFileLock reading(file.string(), SettingsLockKind::Reading);
+    EXPECT_FALSE(reading.held());
+    EXPECT_FALSE(reading.busy());
+    EXPECT_FALSE(fs::exists(file.parent_path()));
+
+    EXPECT_EQ((file.parent_path() / ".settings.reg.lock").string(), settingsLockPath(file.string()));
+    const fs::path link = folder.path / "elsewhere.reg";
+    {
+        const SettingsFileLock changing(file.string(), SettingsLockKind::Changing);
+        EXPECT_TRUE(changing.held());
+        EXPECT_TRUE(fs::is_regular_file(file.parent_path() / ".settings.reg.lock"));
+        writeBytes(file, "REGEDIT4\n");
+        fs::create_symlink(file, link);
+        EXPECT_EQ(settingsLockPath(file.string()), settingsLockPath(link.string()));
+        EXPECT_TRUE(SettingsFileLock(link.string(), SettingsLockKind::Reading, std::chrono::milliseconds(0)).busy());
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{".settings.reg.lock", "settings.reg"}), names);
 }
 
 } // namespace lumetra

@@ -1,7 +1,18 @@
 // The lumetra tool as a user meets it: exit statuses, messages, and what a
 // render or a trace produces for a seed.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,7 +28,21 @@ namespace fs = std::filesystem;
 class ToolTest : public ToolFixture {
 protected:
     std::vector<std::string> lines(const std::string& text) { return linesOf(text); }
+
+    // Temporary files of a replacement left in the test's folder.
+    std::vector<std::string> temporaries()
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".tmp-") != std::string::npos)
+                names.push_back(name);
+        }
+        return names;
+    }
 };
+
+const std::string settingsSection = "[HKEY_CURRENT_USER\\software\\vorlint\\zelqa\\Settings]";
 } // namespace
 
 TEST_F(ToolTest, BadUsageIsRefusedWithStatusTwoAndNamesTheArgument)
@@ -52,6 +77,20 @@ TEST_F(ToolTest, BadUsageIsRefusedWithStatusTwoAndNamesTheArgument)
         {{"trace", "--set", "Speed=3"}, "--set Speed=3"},
         {{"trace", "--set", "ImagesPerSec=many"}, "--set ImagesPerSec=many"},
         {{"trace", "--set", "ImagesPerSec=4294967296"}, "--set ImagesPerSec=4294967296"},
+        // An empty value is a bad value, not the option left out.
+        {{"trace", "--seed", ""}, "--seed '': expected a number"},
+        {{"trace", "--size", ""}, "--size '': expected WIDTHxHEIGHT"},
+        {{"trace", "--images-per-sec", ""}, "--images-per-sec '': not a whole number"},
+        {{"trace", "--shapes", ""}, "--shapes: the list is empty"},
+        {{"trace", "--settings", ""}, "--settings: the file name is empty"},
+        {{"config", "--settings", ""}, "--settings: the file name is empty"},
+        {{"trace", "--defaults", "--settings", "s.reg"}, "--settings excludes --defaults"},
+        // A value too large for any number is beyond the bound, and says the bound.
+        {{"trace", "--size", "99999999999999999999x1"}, "each side must be 1 to 16384 pixels"},
+        {{"trace", "--cycles", "99999999999999"}, "from 1 to 1099511627776"},
+        {{"trace", "--ticks", "999999999999999"}, "from 0 to 281474976710656"},
+        // Only the live saver takes long options with one dash.
+        {{"render", "-out", "x.png"}, "-out: not an option; the long options take two dashes (--out)"},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -219,6 +258,258 @@ TEST_F(ToolTest, TheUsersSettingsFileIsLoadedUnlessToldOtherwise)
     EXPECT_EQ(missing.status, 0);
     EXPECT_NE(missing.out.find("images-per-sec 50"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "absent.reg"));
+}
+
+// What --out names is replaced only by a whole picture: a thing that is not a
+// file is refused before the run, untouched, and a write that fails leaves
+// the old picture as it was and no temporary file beside it.
+TEST_F(ToolTest, APictureReplacesAFileWholeOrNotAtAll)
+{
+    const std::string oldPicture = "the old picture, kept whole";
+    struct Row {
+        const char* what;
+        std::function<void(const fs::path&)> make; // at dir / "target"
+        std::vector<std::string> reasons;          // in the one line on stderr, after the path
+        std::function<bool(const fs::path&)> unchanged;
+        std::string before = "";                   // shell words before the run
+        bool needsRoot = false;
+    };
+    auto oldBytes = [oldPicture](const fs::path& path) { return readFile(path) == oldPicture; };
+    const Row rows[] = {
+        {"a device, as /dev/full is",
+         [](const fs::path& path) { ASSERT_EQ(0, ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7))); },
+         {"cannot be written", "it is a device"}, [](const fs::path& path) { return fs::is_character_file(path); },
+         "", true},
+        {"a FIFO, which must not hang the run",
+         [](const fs::path& path) { ASSERT_EQ(0, ::mkfifo(path.c_str(), 0644)); },
+         {"cannot be written", "FIFO"}, [](const fs::path& path) { return fs::is_fifo(path); }},
+        {"a folder",
+         [](const fs::path& path) { fs::create_directory(path); },
+         {"cannot be written", "it is a folder"}, [](const fs::path& path) { return fs::is_directory(path); }},
+        {"a link to nothing",
+         [](const fs::path& path) { fs::create_symlink("nowhere.png", path); },
+         {"cannot be written", "symbolic link to nowhere.png, which does not exist"},
+         [](const fs::path& path) { return fs::is_symlink(path) && !fs::exists(path.parent_path() / "nowhere.png"); }},
+        {"a write-protected picture",
+         [oldPicture](const fs::path& path) {
+             std::ofstream(path) << oldPicture;
+             fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         {"cannot be written", "read-only (mode 0444)"}, oldBytes},
+        {"an old picture on a disk that fills up",
+         [oldPicture](const fs::path& path) { std::ofstream(path) << oldPicture; }, {"not written", "File too large"},
+         oldBytes, "ulimit -f 8 &&"},
+        {"a link to an old picture on a disk that fills up",
+         [oldPicture](const fs::path& path) {
+             std::ofstream(path.parent_path() / "real.png") << oldPicture;
+             fs::create_symlink("real.png", path);
+         },
+         {"not written", "File too large"},
+         [oldBytes](const fs::path& path) { return fs::is_symlink(path) && oldBytes(path.parent_path() / "real.png"); },
+         "ulimit -f 8 &&"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.needsRoot && ::geteuid() != 0)
+            continue; // only root makes device nodes
+        const fs::path target = dir / "target";
+        std::error_code ignored;
+        fs::remove_all(target, ignored);
+        fs::remove(dir / "real.png", ignored);
+        row.make(target);
+        const ToolResult result = runWith("XDG_CONFIG_HOME=" + (dir / "config").string(),
+                                          {"render", "--defaults", "--seed", "3", "--out", "target"}, row.before);
+        EXPECT_EQ(1, result.status);
+        EXPECT_EQ(1u, lines(result.err).size()) << result.err;
+        EXPECT_EQ(0u, result.err.rfind("lumetra: target: ", 0)) << result.err;
+        for (const std::string& reason : row.reasons)
+            EXPECT_NE(std::string::npos, result.err.find(reason)) << result.err;
+        EXPECT_TRUE(row.unchanged(target));
+        EXPECT_EQ(std::vector<std::string>{}, temporaries());
+        fs::permissions(target, fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow, ignored);
+    }
+
+    // And with room on the disk, the picture replaces the old one; "-" is standard output.
+    std::ofstream(dir / "target.png") << oldPicture;
+    ASSERT_EQ(0, run({"render", "--defaults", "--seed", "3", "--out", "target.png"}).status);
+    const std::string picture = readFile(dir / "target.png");
+    EXPECT_EQ(0u, picture.rfind("\x89PNG\r\n\x1a\n", 0));
+    const ToolResult piped = run({"render", "--defaults", "--seed", "3", "--out", "-"});
+    EXPECT_EQ(0, piped.status) << piped.err;
+    EXPECT_EQ(picture, piped.out);
+}
+
+// SIGTERM or SIGINT while the picture is being written ends the run as the
+// signal does, and leaves the old picture whole and no temporary file.
+TEST_F(ToolTest, ASignalDuringTheWriteLeavesTheOldPicture)
+{
+    const std::string oldPicture = "the old picture, kept whole";
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        std::ofstream(dir / "big.png") << oldPicture;
+        // A picture large enough to take a while to write; the signal goes
+        // as soon as its temporary file is there.
+        const pid_t tool = start({"render", "--defaults", "--seed", "3", "--ticks", "0", "--size", "6000x6000",
+                                  "--out", "big.png"});
+        bool seen = false;
+        for (int wait = 0; wait < 60000 && !seen; ++wait) {
+            seen = !temporaries().empty();
+            if (!seen)
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        ASSERT_TRUE(seen) << "the picture was never being written";
+        ::kill(tool, signal);
+        const ToolResult result = finish(tool);
+        EXPECT_EQ(128 + signal, result.status) << result.err;
+        EXPECT_EQ(oldPicture, readFile(dir / "big.png"));
+        EXPECT_EQ(std::vector<std::string>{}, temporaries());
+    }
+}
+
+// A settings file that cannot be used: every command that loads says once,
+// with the path and the reason, that it was not used, and goes on with the
+// defaults.
+TEST_F(ToolTest, AnUnusableSettingsFileIsNamedOnceAndTheDefaultsApply)
+{
+    const fs::path file = dir / "config" / "lumetra" / "settings.reg";
+    struct Row {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"a folder", [](const fs::path& path) { fs::create_directories(path); }, "it is a folder"},
+        {"a FIFO", [](const fs::path& path) { ASSERT_EQ(0, ::mkfifo(path.c_str(), 0644)); }, "FIFO"},
+        {"a link to nothing", [](const fs::path& path) { fs::create_symlink("gone.reg", path); },
+         "symbolic link to gone.reg, which does not exist"},
+        {"a loop of links",
+         [](const fs::path& path) {
+             fs::create_symlink("settings.reg", path.parent_path() / "other.reg");
+             fs::create_symlink("other.reg", path);
+         },
+         "loop of symbolic links"},
+        {"a file past the size limit",
+         [](const fs::path& path) {
+             std::ofstream(path) << "REGEDIT4\r\n\r\n" << settingsSection << "\r\n\"EndDelay\"=dword:00000005\r\n";
+             fs::resize_file(path, (16u << 20) + 1);
+         },
+         "more than the 16 MiB"},
+        {"UTF-16 big-endian",
+         [](const fs::path& path) {
+             std::string bytes = "\xFE\xFF";
+             for (char c : "REGEDIT4\r\n\r\n" + settingsSection + "\r\n\"EndDelay\"=dword:00000005\r\n") {
+                 bytes.push_back('\0');
+                 bytes.push_back(c);
+             }
+             std::ofstream(path, std::ios::binary) << bytes;
+         },
+         "UTF-16 big-endian"},
+    };
+    const std::vector<std::vector<std::string>> commands = {
+        {"settings"},
+        {"trace", "--ticks", "0", "--seed", "1"},
+        {"render", "--ticks", "1", "--seed", "1", "--out", "x.png"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::error_code ignored;
+        fs::remove_all(file.parent_path(), ignored);
+        fs::create_directories(file.parent_path());
+        row.make(file);
+        for (const auto& command : commands) {
+            SCOPED_TRACE(command[0]);
+            const ToolResult result = run(command);
+            EXPECT_EQ(0, result.status) << result.err;
+            const std::vector<std::string> said = lines(result.err);
+            ASSERT_EQ(1u, said.size()) << result.err;
+            EXPECT_EQ(0u, said[0].rfind("lumetra: " + file.string() + ": not used: ", 0)) << said[0];
+            EXPECT_NE(std::string::npos, said[0].find(row.reason)) << said[0];
+            EXPECT_NE(std::string::npos, said[0].find("the defaults apply")) << said[0];
+        }
+        EXPECT_NE(std::string::npos, run({"settings"}).out.find("end-delay 1")); // the default
+    }
+}
+
+// A HOME that is not an absolute path names no settings file, as a relative
+// XDG_CONFIG_HOME does not: the defaults, one line that says so, and nothing
+// made below the current folder.
+TEST_F(ToolTest, ARelativeHomeGivesNoSettingsFile)
+{
+    for (const char* environment : {"HOME=home", "HOME=./home XDG_CONFIG_HOME=config"}) {
+        SCOPED_TRACE(environment);
+        const ToolResult result = runWith(environment, {"settings"});
+        EXPECT_EQ(0, result.status) << result.err;
+        EXPECT_EQ("settings-file (none)", lines(result.out).at(0));
+        EXPECT_NE(std::string::npos, result.err.find("HOME is not an absolute path")) << result.err;
+        EXPECT_EQ(1u, lines(result.err).size()) << result.err;
+        EXPECT_FALSE(fs::exists(dir / "home"));
+    }
+}
+
+} // namespace lumetra
+
+namespace lumetra {
+
+// A trace whose standard output cannot take it stops at the first failed
+// write: a billion ticks would take minutes, so a run that goes on is caught
+// by the guard of 30 seconds. A reader that goes away ends it by SIGPIPE,
+// quietly, as it ends any Unix tool.
+TEST(TraceOutput, StopsAtTheFirstFailedWrite)
+{
+    struct Case {
+        const char* what;
+        std::string redirect;
+        int status;            // as the shell reports it
+        const char* message;   // on stderr; empty: nothing
+    };
+    const Case cases[] = {
+        {"a full disk", "> /dev/full", 1, "lumetra: standard output: No space left on device"},
+        {"a closed standard output", ">&-", 1, "lumetra: standard output: Bad file descriptor"},
+        {"a reader that stops", "| head -c 100 > /dev/null", 128 + SIGPIPE, ""},
+        {"a reader that stops, SIGPIPE ignored by the parent", "| head -c 100 > /dev/null", 128 + SIGPIPE, ""},
+    };
+    const std::string err = (std::filesystem::temp_directory_path() / "lumetra-trace-output-err").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string ignore = std::string(c.what).find("ignored") != std::string::npos ? "trap '' PIPE; " : "";
+        const std::string command = "bash -c \"" + ignore + "set -o pipefail; timeout 30 '" LUMETRA_TOOL
+                                    "' trace --defaults --seed 1 --ticks 1000000000 2>'" + err + "' " + c.redirect +
+                                    "\"";
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_NE(WEXITSTATUS(raw), 124) << "still writing after 30 s";
+        EXPECT_EQ(WEXITSTATUS(raw), c.status);
+        std::string said = readFile(err);
+        if (!said.empty() && said.back() == '\n')
+            said.pop_back();
+        EXPECT_EQ(said, c.message);
+    }
+    std::filesystem::remove(err);
+}
+
+} // namespace lumetra
+
+namespace lumetra {
+
+// A window larger than the memory the process may have is a message and
+// status 1, not an abort; the picture already there stays as it was.
+TEST_F(ToolTest, ARenderBeyondTheMemoryLimitSaysSoAndKeepsTheOldPicture)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
+#else
+    {
+        std::ofstream old(dir / "figure.png");
+        old << "the old picture";
+    }
+    const std::string command = "cd '" + dir.string() + "' && bash -c \"ulimit -v 200000; exec '" LUMETRA_TOOL
+                                "' render --defaults --size 8192x8192 --out figure.png\" 2>err";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_NE(readFile(dir / "err").find("not enough memory for the run"), std::string::npos) << readFile(dir / "err");
+    EXPECT_EQ(readFile(dir / "figure.png"), "the old picture");
+#endif
 }
 
 } // namespace lumetra

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -38,6 +39,9 @@ bool enter(const char* name)
     switch (seam.action) {
     case lumetra::SeamAction::KillBefore:
         ::kill(::getpid(), SIGKILL);
+        return true;
+    case lumetra::SeamAction::SignalBefore:
+        ::kill(::getpid(), seam.error);
         return true;
     case lumetra::SeamAction::Fail:
         errno = seam.error;
@@ -115,6 +119,22 @@ int close(int fd)
         return -1;
     }
     return real(fd);
+}
+
+int flock(int fd, int operation)
+{
+    static auto real = realCall<int (*)(int, int)>("flock");
+    if (!enter("flock"))
+        return -1;
+    return real(fd, operation);
+}
+
+int fchown(int fd, uid_t owner, gid_t group)
+{
+    static auto real = realCall<int (*)(int, uid_t, gid_t)>("fchown");
+    if (!enter("fchown"))
+        return -1;
+    return real(fd, owner, group);
 }
 
 int fchmod(int fd, mode_t mode)

@@ -1,10 +1,10 @@
 #pragma once
 // A seam under the settings file's save, for the interrupted-save suite: the
-// file-system calls that a save makes (open, write, fsync, close, fchmod,
-// rename, unlink, mkdir) pass through wrappers in this test program, which
-// count them and, once armed, kill the process before a chosen call or make
-// that call fail with a chosen error, the way a power cut, a full disk or a
-// failing device would.
+// file-system calls that a save makes (open, write, fsync, close, flock,
+// fchown, fchmod, rename, unlink, mkdir) pass through wrappers in this test
+// program, which count them and, once armed, kill the process before a chosen
+// call, send it a signal there, or make that call fail with a chosen error,
+// the way a power cut, Ctrl-C, a full disk or a failing device would.
 #include <string>
 #include <vector>
 
@@ -13,6 +13,7 @@ namespace lumetra {
 enum class SeamAction {
     PassThrough,
     KillBefore,  // SIGKILL just before the chosen call
+    SignalBefore, // the chosen signal (in error) just before the chosen call, which then goes ahead
     Fail,        // the chosen call does nothing and fails with the error
     ShortWrite,  // the chosen write puts half its bytes, the next write fails with the error
 };

@@ -15,6 +15,7 @@
 namespace lumetra {
 
 extern "C" int fuzzSettingsFile(const std::uint8_t* data, std::size_t size);
+extern "C" int fuzzSettingsFileLarge(const std::uint8_t* data, std::size_t size);
 extern "C" int fuzzToolOptions(const std::uint8_t* data, std::size_t size);
 extern "C" int fuzzCommandLine(const std::uint8_t* data, std::size_t size);
 extern "C" int fuzzEngineRun(const std::uint8_t* data, std::size_t size);
@@ -49,6 +50,7 @@ int replay(const std::string& fuzzer, int (*entry)(const std::uint8_t*, std::siz
 } // namespace
 
 TEST(FuzzReplay, SettingsFile) { EXPECT_GT(replay("settings_file_fuzzer", fuzzSettingsFile), 0); }
+TEST(FuzzReplay, LargeSettingsFile) { EXPECT_GT(replay("settings_file_large_fuzzer", fuzzSettingsFileLarge), 0); }
 TEST(FuzzReplay, ToolOptions) { EXPECT_GT(replay("tool_options_fuzzer", fuzzToolOptions), 0); }
 TEST(FuzzReplay, WindowsCommandLine) { EXPECT_GT(replay("command_line_fuzzer", fuzzCommandLine), 0); }
 TEST(FuzzReplay, EngineRun) { EXPECT_GT(replay("engine_run_fuzzer", fuzzEngineRun), 0); }
@@ -57,6 +59,7 @@ TEST(FuzzReplay, EngineRun) { EXPECT_GT(replay("engine_run_fuzzer", fuzzEngineRu
 TEST(FuzzReplay, EmptyInputs)
 {
     EXPECT_EQ(0, fuzzSettingsFile(nullptr, 0));
+    EXPECT_EQ(0, fuzzSettingsFileLarge(nullptr, 0));
     EXPECT_EQ(0, fuzzToolOptions(nullptr, 0));
     EXPECT_EQ(0, fuzzCommandLine(nullptr, 0));
     EXPECT_EQ(0, fuzzEngineRun(nullptr, 0));

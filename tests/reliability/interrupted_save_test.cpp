@@ -1,13 +1,16 @@
 // A settings save that is interrupted anywhere leaves the old settings file
 // whole. The save writes a temporary file beside the old one, syncs it and
 // renames it over the old one; these cases kill the saving process before each
-// of its file-system calls in turn, make each call fail as a full disk or a
-// failing device makes it fail, and save onto a disk that is really full and
-// one that is really read-only.
+// of its file-system calls in turn, send it SIGTERM, SIGINT or SIGHUP there,
+// make each call fail as a full disk or a failing device makes it fail, and
+// save onto a disk that is really full and one that is really read-only. The
+// old file belongs to another user when the suite runs as root, so that the
+// save also gives the new file its owner.
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,6 +92,10 @@ int inChild(Function function)
     return status;
 }
 
+// The user that the old file belongs to when the suite runs as root.
+constexpr uid_t otherUser = 65534;
+constexpr gid_t otherGroup = 65534;
+
 class InterruptedSave : public ::testing::Test {
 protected:
     void SetUp() override
@@ -96,7 +103,7 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "lumetra-interrupted-XXXXXX").string();
         folder = ::mkdtemp(pattern.data());
         file = folder / "settings.reg";
-        writeBytes(file, oldText);
+        putOldFile();
         // One save with the seam only counting: the calls that a save makes.
         armFileCallSeam(SeamAction::PassThrough, -1, 0, true);
         saveEndDelaySeven(file);
@@ -113,7 +120,27 @@ protected:
                 temporaryOpenCall = i;
         }
         ASSERT_GE(temporaryOpenCall, 0);
+        putOldFile();
+    }
+    // The old file, as the last save or test left it: its text, mode and owner.
+    void putOldFile()
+    {
         writeBytes(file, oldText);
+        ::chmod(file.c_str(), 0640);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(0, ::chown(file.c_str(), otherUser, otherGroup));
+        }
+    }
+    // A new file in place keeps the old one's mode and owner.
+    void expectOwnerAndMode()
+    {
+        struct stat status {};
+        ASSERT_EQ(0, ::stat(file.c_str(), &status));
+        EXPECT_EQ(0640u, status.st_mode & 07777);
+        if (::geteuid() == 0) {
+            EXPECT_EQ(otherUser, status.st_uid);
+            EXPECT_EQ(otherGroup, status.st_gid);
+        }
     }
     void TearDown() override
     {
@@ -142,7 +169,7 @@ TEST_F(InterruptedSave, KilledBeforeAnyCallLeavesOneWholeFile)
 {
     for (int point = 0; point <= static_cast<int>(calls.size()); ++point) {
         SCOPED_TRACE("killed before " + describe(calls, point));
-        writeBytes(file, oldText);
+        putOldFile();
         const int status = inChild([&] {
             armFileCallSeam(SeamAction::KillBefore, point, 0);
             saveEndDelaySeven(file);
@@ -156,6 +183,7 @@ TEST_F(InterruptedSave, KilledBeforeAnyCallLeavesOneWholeFile)
         const bool renamed = point > renameCall;
         EXPECT_EQ(renamed ? newText : oldText, readBytes(file));
         EXPECT_EQ(renamed ? 7 : 5, loadedEndDelay(file));
+        expectOwnerAndMode();
         // What a kill may leave is one temporary file beside the settings,
         // which no load reads and which the next save does not trip over.
         std::vector<std::string> names = folderContents(folder);
@@ -164,12 +192,37 @@ TEST_F(InterruptedSave, KilledBeforeAnyCallLeavesOneWholeFile)
         if (names.size() == 2) {
             EXPECT_EQ(0u, names.front().rfind(".settings.reg.tmp-", 0)) << names.front();
         }
-        writeBytes(file, oldText);
+        putOldFile();
         saveEndDelaySeven(file);
         EXPECT_EQ(newText, readBytes(file));
         for (const std::string& name : names) {
             if (name != "settings.reg")
                 fs::remove(folder / name);
+        }
+    }
+}
+
+// SIGTERM, SIGINT or SIGHUP just before each call: the save is held to the
+// end of its temporary file, which is then removed (before the rename) or
+// renamed (from the rename on), and only then does the signal end the
+// process. Never is a temporary file left behind.
+TEST_F(InterruptedSave, ASignalAnywhereLeavesOneWholeFileAndNoTemporary)
+{
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        for (int point = 0; point < static_cast<int>(calls.size()); ++point) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + " before " + describe(calls, point));
+            putOldFile();
+            const int status = inChild([&] {
+                ::signal(signal, SIG_DFL);
+                armFileCallSeam(SeamAction::SignalBefore, point, signal);
+                saveEndDelaySeven(file);
+                return 0;
+            });
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+            const bool renamed = point >= renameCall;
+            EXPECT_EQ(renamed ? newText : oldText, readBytes(file));
+            EXPECT_EQ(std::vector<std::string>{"settings.reg"}, folderContents(folder));
+            expectOwnerAndMode();
         }
     }
 }
@@ -196,7 +249,7 @@ TEST_F(InterruptedSave, AFailingCallLeavesTheOldFileOrTheWholeNewOne)
             if (kind.action == SeamAction::ShortWrite && calls[point] != "write")
                 continue;
             SCOPED_TRACE(describe(calls, point) + " " + kind.name + ": " + std::strerror(errorFor(calls[point])));
-            writeBytes(file, oldText);
+            putOldFile();
             const int status = inChild([&] {
                 armFileCallSeam(kind.action, point, errorFor(calls[point]));
                 saveEndDelaySeven(file);
@@ -207,10 +260,15 @@ TEST_F(InterruptedSave, AFailingCallLeavesTheOldFileOrTheWholeNewOne)
             EXPECT_EQ(renamed ? newText : oldText, readBytes(file));
             EXPECT_EQ(renamed ? 7 : 5, loadedEndDelay(file));
             // From the temporary file's creation to the rename, only a failed
-            // permission copy is let pass.
-            if (point >= temporaryOpenCall && point <= renameCall && calls[point] != "fchmod") {
+            // lock (which marks the temporary file as in use) or change of
+            // owner (which root alone may make) is let pass; a new file that
+            // cannot have the old one's mode is not put in place.
+            if (point >= temporaryOpenCall && point <= renameCall && calls[point] != "flock" &&
+                calls[point] != "fchown") {
                 EXPECT_FALSE(renamed);
             }
+            if (renamed && calls[point] != "fchown")
+                expectOwnerAndMode();
             if (!renamed && calls[point] != "unlink") {
                 EXPECT_EQ(std::vector<std::string>{"settings.reg"}, folderContents(folder));
             }

@@ -4,7 +4,7 @@
 # with connect dots.
 #   wine-gdi-soak.sh PROGRAM CYCLES
 set -eu
-state=${LUMETRA_E2E_DIR:?}
+state=${LUMETRA_E2E_DIR:?}${LUMETRA_WINDOWS_VERSION:+-$LUMETRA_WINDOWS_VERSION}
 program=$1
 cycles=$2
 [ -f "$state/display" ] || { echo "no display: the end-to-end setup did not run" >&2; exit 1; }

@@ -1,9 +1,10 @@
 // The store's cases on the current user's registry (run under Wine on the
 // build machine), and what the registry key makes of values that other
 // programs wrote with another type or size.
-#ifndef _WIN32_WINNT
-#define _WIN32_WINNT 0x0600 // RegDeleteTreeA
-#endif
+// The build is for Windows XP; this test's own clean-up alone uses
+// RegDeleteTreeA, of Vista and later.
+#undef _WIN32_WINNT
+#define _WIN32_WINNT 0x0600
 #include <windows.h>
 
 #include <cstring>

@@ -9,7 +9,7 @@
 #   LUMETRA_SCR             the built Lumetra.scr
 #   LUMETRA_DIALOG_DRIVER   tests/windows/dialog_driver.exe
 set -u
-state=${LUMETRA_E2E_DIR:?}
+state=${LUMETRA_E2E_DIR:?}${LUMETRA_WINDOWS_VERSION:+-$LUMETRA_WINDOWS_VERSION}
 [ -f "$state/display" ] || { echo "FAILED: no display: the end-to-end setup did not run" >&2; exit 1; }
 DISPLAY=$(cat "$state/display")
 export DISPLAY

@@ -13,7 +13,9 @@
 #   LUMETRA_SCREEN_CHECK     tests/windows/screen_check.exe
 set -u
 
-state=${LUMETRA_E2E_DIR:?}
+# LUMETRA_WINDOWS_VERSION (winxp, win7, win10; win7 when unset) is the
+# version that the prefix reports; each has its own state folder.
+state=${LUMETRA_E2E_DIR:?}${LUMETRA_WINDOWS_VERSION:+-$LUMETRA_WINDOWS_VERSION}
 scr=${LUMETRA_SCR:?}
 screenWidth=800
 screenHeight=600
@@ -73,13 +75,14 @@ setup() {
         sleep 0.1
     done
     timeout 180 wineboot -i >"$state/wineboot.log" 2>&1 || fail "wineboot -i failed or timed out"
+    winecfg -v "${LUMETRA_WINDOWS_VERSION:-win7}" >/dev/null 2>&1 || fail "winecfg -v failed"
     # There is no window manager on the display: Wine must not wait for one to
     # hide a window (it would, two seconds each time).
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 ||
         fail "could not set up the prefix"
     # One server for the whole run; it lingers half a minute after its last client.
     wineserver -p30
-    echo "display $DISPLAY, prefix $WINEPREFIX"
+    echo "display $DISPLAY, prefix $WINEPREFIX, $(wine cmd /c ver 2>/dev/null | tr -d '\r' | grep .)"
 }
 
 cleanup() {

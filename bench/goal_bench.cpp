@@ -1,0 +1,363 @@
+// Each goal of the drawing beside its floor, measured in the same run, so that
+// the ratio holds however fast the machine is that day:
+//   goal/tick/CASE    a whole cycle of ticks (the end-of-cycle tick and its
+//                     clear included, the damage taken after each tick as the
+//                     live saver takes it) against the stores alone: the same
+//                     pixels written to the same addresses in the same order,
+//                     then the clear as one memset of the bytes drawn;
+//   goal/clear/CASE   the end-of-cycle clear against one memset of the bytes
+//                     the cycle drew (its 64-byte row pieces), and the memset of
+//                     the whole window the clear used to be;
+//   goal/area/CASE/C  the area of the rectangles a tick's damage gives at a
+//                     cost of C pixels a rectangle, against the pixels that the
+//                     tick changed (the frames before and after it compared);
+//   goal/png/...      the PNG encoding's share of a 20-cycle full-HD render.
+// Ours against Cairo per lit pixel comes from the peer/ cases (summary.cpp).
+#include <benchmark/benchmark.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench_registry.h"
+#include "child_process.h"
+#include "cycle_recording.h"
+#include "engine_setup.h"
+#include "portable/raster/png_writer.h"
+#include "portable/raster/software_surface.h"
+#include "portable/x11/frame_presenter.h"
+#include "settings/record/choice_bits.h"
+
+namespace lumetra {
+namespace {
+using benchmark::Counter;
+
+// Bytes of a memory line: the least a store moves, and the size of one row of
+// sixteen pixels.
+constexpr std::size_t lineBytes = 64;
+constexpr std::size_t frameWords = static_cast<std::size_t>(benchWidth) * benchHeight;
+
+struct GoalCase {
+    const char* name;
+    std::uint32_t shape; // 0: the default settings
+    bool trail;
+    int radius;
+};
+
+SaverSettings goalSettings(const GoalCase& c)
+{
+    return c.shape == 0 ? defaultCaseSettings() : caseSettings(c.shape, c.trail, c.radius);
+}
+
+// The stores of one cycle as our surface makes them. At no cost of a
+// rectangle the damage of a tick is each line's and arc's own rows and columns
+// of pixels, drawing by drawing in the order drawn: replayed row by row they
+// are the tick's stores (a row's pixels in ascending order, where the line
+// walked some of them the other way).
+struct TickStores {
+    std::uint32_t pixel = 0;
+    std::vector<std::uint32_t> addresses;
+};
+
+struct CycleStores {
+    std::vector<TickStores> ticks;
+    std::size_t drawnBytes = 0; // the memory lines the cycle wrote, in bytes
+    std::size_t pixelCount = 0;
+    bool faithful = false;      // the stores leave exactly our surface's pixels
+};
+
+CycleStores storesOf(const CycleRecording& recording)
+{
+    SoftwareSurface surface(recording.width, recording.height);
+    surface.takeDamage();
+    std::vector<DamageRect> rects;
+    std::vector<std::uint8_t> lines(frameWords * sizeof(std::uint32_t) / lineBytes + 1, 0);
+    CycleStores stores;
+    for (std::size_t next = 0; next < recording.calls.size();) {
+        TickStores tick;
+        tick.pixel = pixelOfColour(recording.calls[next].colour & 0xFFFFFFu);
+        next = replayTickOnto(recording, next, surface);
+        surface.takeDamageRects(rects, 0);
+        for (const DamageRect& r : rects) {
+            for (int y = r.top; y < r.bottom; ++y) {
+                for (int x = r.left; x < r.right; ++x) {
+                    const std::uint32_t address = static_cast<std::uint32_t>(y * recording.width + x);
+                    tick.addresses.push_back(address);
+                    lines[address * sizeof(std::uint32_t) / lineBytes] = 1;
+                }
+            }
+        }
+        stores.pixelCount += tick.addresses.size();
+        stores.ticks.push_back(std::move(tick));
+    }
+    stores.drawnBytes = static_cast<std::size_t>(std::count(lines.begin(), lines.end(), 1)) * lineBytes;
+
+    std::vector<std::uint32_t> replayed(frameWords, 0);
+    for (const TickStores& tick : stores.ticks)
+        for (const std::uint32_t address : tick.addresses)
+            replayed[address] = tick.pixel;
+    stores.faithful = std::equal(replayed.begin(), replayed.end(), surface.pixels());
+    return stores;
+}
+
+void replayStores(const CycleStores& stores, std::uint32_t* pixels)
+{
+    for (const TickStores& tick : stores.ticks) {
+        const std::uint32_t pixel = tick.pixel;
+        for (const std::uint32_t address : tick.addresses)
+            pixels[address] = pixel;
+    }
+}
+
+void tickGoal(benchmark::State& state, GoalCase c)
+{
+    const SaverSettings settings = goalSettings(c);
+    const CycleRecording recording = recordCycle(settings, benchWidth, benchHeight);
+    const CycleStores stores = storesOf(recording);
+    if (!stores.faithful) {
+        state.SkipWithError("the replayed stores differ from the surface's pixels");
+        return;
+    }
+    const int ticks = ticksPerCycle();
+    std::optional<VirtualClockHost> host;
+    SoftwareSurface window(benchWidth, benchHeight);
+    std::vector<std::uint32_t> floorPixels(frameWords, 0);
+    std::vector<DamageRect> damage;
+    double ours = 0, floor = 0;
+    for (auto _ : state) {
+        // A window of a new size: its first clear writes every pixel, as the
+        // floor's memset below does, so that both start from the same memory.
+        window.resize(1, 1);
+        window.resize(benchWidth, benchHeight);
+        host.emplace(settings);
+        startCaseRun(*host, window);
+        window.takeDamage();
+        const double start = nowSeconds();
+        for (int tick = 0; tick < ticks; ++tick) {
+            runCaseTick(*host, window);
+            window.takeDamageRects(damage, putRectangleCost);
+        }
+        const double oursEnd = nowSeconds();
+        benchmark::DoNotOptimize(damage.data());
+
+        std::memset(floorPixels.data(), 0, frameWords * sizeof(std::uint32_t));
+        const double floorStart = nowSeconds();
+        replayStores(stores, floorPixels.data());
+        std::memset(floorPixels.data(), 0, stores.drawnBytes);
+        benchmark::ClobberMemory();
+        const double floorEnd = nowSeconds();
+
+        state.SetIterationTime(oursEnd - start);
+        ours += oursEnd - start;
+        floor += floorEnd - floorStart;
+    }
+    const double cycles = static_cast<double>(state.iterations());
+    state.counters["tick_us"] = ours / cycles / ticks * 1e6;
+    state.counters["floor_us"] = floor / cycles / ticks * 1e6;
+    state.counters["ratio"] = ours / floor;
+    state.counters["px/tick"] = static_cast<double>(stores.pixelCount) / ticks;
+}
+
+void clearGoal(benchmark::State& state, GoalCase c)
+{
+    const SaverSettings settings = goalSettings(c);
+    const CycleRecording recording = recordCycle(settings, benchWidth, benchHeight);
+    const CycleStores stores = storesOf(recording);
+    const int ticks = ticksPerCycle();
+    std::optional<VirtualClockHost> host;
+    SoftwareSurface window(benchWidth, benchHeight);
+    std::vector<std::uint32_t> floorPixels(frameWords, 0);
+    double ours = 0, floor = 0, whole = 0;
+    for (auto _ : state) {
+        window.resize(1, 1);
+        window.resize(benchWidth, benchHeight);
+        host.emplace(settings);
+        startCaseRun(*host, window);
+        for (int tick = 0; tick + 1 < ticks; ++tick)
+            runCaseTick(*host, window);
+        const double start = nowSeconds();
+        window.fillBackground(0, 0, benchWidth, benchHeight);
+        const double oursEnd = nowSeconds();
+        benchmark::DoNotOptimize(window.pixels());
+
+        // The floor's memory as the cycle leaves ours: the same lines written.
+        std::memset(floorPixels.data(), 0, frameWords * sizeof(std::uint32_t));
+        replayStores(stores, floorPixels.data());
+        const double floorStart = nowSeconds();
+        std::memset(floorPixels.data(), 0, stores.drawnBytes);
+        benchmark::ClobberMemory();
+        const double floorEnd = nowSeconds();
+        replayStores(stores, floorPixels.data());
+        const double wholeStart = nowSeconds();
+        std::memset(floorPixels.data(), 0, frameWords * sizeof(std::uint32_t));
+        benchmark::ClobberMemory();
+        const double wholeEnd = nowSeconds();
+
+        state.SetIterationTime(oursEnd - start);
+        ours += oursEnd - start;
+        floor += floorEnd - floorStart;
+        whole += wholeEnd - wholeStart;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["clear_us"] = ours / n * 1e6;
+    state.counters["floor_us"] = floor / n * 1e6;
+    state.counters["whole_us"] = whole / n * 1e6;
+    state.counters["ratio"] = ours / floor;
+    state.counters["drawn_MB"] = static_cast<double>(stores.drawnBytes) / 1e6;
+}
+
+// The pixels that differ between the frame before a tick and after it, counted
+// within the damage's rectangles (nothing outside them was written), and the
+// frame before brought up to date.
+long changedPixels(const SoftwareSurface& surface, std::vector<std::uint32_t>& before, const std::vector<DamageRect>& rects)
+{
+    DamageRect all;
+    for (const DamageRect& r : rects)
+        all = unionOf(all, r);
+    long changed = 0;
+    for (int y = all.top; y < all.bottom; ++y) {
+        for (int x = all.left; x < all.right; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * benchWidth + x;
+            const std::uint32_t now = surface.pixels()[i];
+            changed += now != before[i];
+            before[i] = now;
+        }
+    }
+    return changed;
+}
+
+void areaGoal(benchmark::State& state, GoalCase c, long rectangleCost)
+{
+    const SaverSettings settings = goalSettings(c);
+    const int ticks = ticksPerCycle();
+    double area = 0, changed = 0, rectangles = 0;
+    for (auto _ : state) {
+        VirtualClockHost host(settings);
+        SoftwareSurface window(benchWidth, benchHeight);
+        startCaseRun(host, window);
+        window.takeDamage();
+        std::vector<std::uint32_t> before(window.pixels(), window.pixels() + frameWords);
+        std::vector<DamageRect> rects;
+        // The drawing ticks: the end-of-cycle tick puts the whole window.
+        for (int tick = 0; tick + 1 < ticks; ++tick) {
+            runCaseTick(host, window);
+            window.takeDamageRects(rects, rectangleCost);
+            for (const DamageRect& r : rects)
+                area += static_cast<double>(r.right - r.left) * (r.bottom - r.top);
+            rectangles += static_cast<double>(rects.size());
+            changed += static_cast<double>(changedPixels(window, before, rects));
+        }
+    }
+    const double drawnTicks = static_cast<double>(state.iterations()) * (ticks - 1);
+    state.counters["area/tick"] = area / drawnTicks;
+    state.counters["changed/tick"] = changed / drawnTicks;
+    state.counters["rects/tick"] = rectangles / drawnTicks;
+    state.counters["ratio"] = area / changed;
+}
+
+// The figure of `lumetra render --cycles 20 --size 1920x1080`, read back from
+// the file the process wrote, and written again in this process: the
+// encoder's share is its time against the whole process's CPU time.
+void pngGoal(benchmark::State& state)
+{
+    const std::string out = "/tmp/lumetra-bench-png-" + std::to_string(getpid()) + ".png";
+    const std::vector<std::string> argv = {LUMETRA_TOOL, "render", "--defaults", "--seed", "20261222", "--size",
+                                           "1920x1080", "--cycles", "20", "--out", out};
+    double process = 0, encoding = 0, bytes = 0;
+    for (auto _ : state) {
+        const ChildUsage usage = runMeasured(argv);
+        if (usage.status != 0) {
+            state.SkipWithError("lumetra render failed");
+            break;
+        }
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        std::vector<unsigned char> rgb;
+        if (png_image_begin_read_from_file(&image, out.c_str())) {
+            image.format = PNG_FORMAT_RGB;
+            rgb.resize(PNG_IMAGE_SIZE(image));
+            png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
+        }
+        if (rgb.empty()) {
+            state.SkipWithError("cannot read the rendered figure");
+            break;
+        }
+        SoftwareSurface figure(static_cast<int>(image.width), static_cast<int>(image.height));
+        for (int y = 0; y < figure.height(); ++y) {
+            for (int x = 0; x < figure.width(); ++x) {
+                const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * figure.width() + x) * 3];
+                figure.setPixel(x, y, makeColour(p[0], p[1], p[2]));
+            }
+        }
+        FILE* file = std::fopen(out.c_str(), "rb");
+        if (file) {
+            std::fseek(file, 0, SEEK_END);
+            bytes = static_cast<double>(std::ftell(file));
+            std::fclose(file);
+        }
+        std::string error;
+        const double start = nowSeconds();
+        writePng(figure, out, error);
+        const double seconds = nowSeconds() - start;
+        state.SetIterationTime(usage.userSeconds + usage.systemSeconds);
+        process += usage.userSeconds + usage.systemSeconds;
+        encoding += seconds;
+    }
+    std::remove(out.c_str());
+    const double n = static_cast<double>(state.iterations());
+    state.counters["process_ms"] = process / n * 1e3;
+    state.counters["png_ms"] = encoding / n * 1e3;
+    state.counters["share"] = encoding / process;
+    state.counters["file_KB"] = bytes / 1e3;
+}
+
+const GoalCase tickCases[] = {
+    {"star8/outline/r540", ShapeStar8, false, 540},
+    {"star8/trail/r540", ShapeStar8, true, 540},
+    {"circle/outline/r540", ShapeCircle, false, 540},
+    {"defaults", 0, false, 0},
+};
+const GoalCase areaCases[] = {
+    {"defaults", 0, false, 0},
+    {"circle/outline/r540", ShapeCircle, false, 540},
+    {"star8/outline/r540", ShapeStar8, false, 540},
+    {"star8/trail/r540", ShapeStar8, true, 540},
+};
+} // namespace
+
+void registerGoalBenchmarks()
+{
+    for (const GoalCase& c : tickCases) {
+        benchmark::RegisterBenchmark((std::string("goal/tick/") + c.name).c_str(), tickGoal, c)
+            ->UseManualTime()
+            ->Iterations(20)
+            ->Repetitions(5)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("goal/clear/") + c.name).c_str(), clearGoal, c)
+            ->UseManualTime()
+            ->Iterations(10)
+            ->Repetitions(5)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    for (const GoalCase& c : areaCases) {
+        for (const long cost : {putRectangleCost, 256L, 64L, 16L, 4L, 0L}) {
+            benchmark::RegisterBenchmark(
+                (std::string("goal/area/") + c.name + "/cost" + std::to_string(cost)).c_str(), areaGoal, c, cost)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    benchmark::RegisterBenchmark("goal/png/render-cycles20-1920x1080", pngGoal)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->Unit(benchmark::kMillisecond);
+}
+
+} // namespace lumetra

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the browser build (the web preset: Emscripten, the site in
+# build/web/site) and runs its suites: the engine's numbers in WebAssembly
+# against the native build's, and the site in headless Chromium against the
+# native lumetra render and lumetra config (tests/web). The native build in
+# build/default is built first when it lacks what they compare with.
+#   scripts/web-tests.sh                 everything
+#   scripts/web-tests.sh -R web.pixels   one suite (any ctest options)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+cd "$root"
+
+if [ ! -x build/default/portable/tool/lumetra ] || [ ! -x build/default/tests/crosscheck/lumetra_crosscheck ]; then
+    cmake --preset default -DBUILD_TESTING=ON >/dev/null
+    cmake --build --preset default -j "$jobs" --target lumetra lumetra_crosscheck
+fi
+
+cmake --preset web >/dev/null
+cmake --build --preset web -j "$jobs"
+site=build/web/site
+gzipped=$(gzip -9 < "$site/lumetra.js" | wc -c)
+gzippedWasm=$(gzip -9 < "$site/lumetra.wasm" | wc -c)
+echo "web-tests: the site's script and module are $(stat -c %s "$site/lumetra.js") + $(stat -c %s "$site/lumetra.wasm") bytes," \
+     "$gzipped + $gzippedWasm gzipped"
+ctest --preset web -j "$jobs" "$@"

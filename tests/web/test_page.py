@@ -1,0 +1,215 @@
+"""The saver page as a person uses it: the keyboard and the labels, the link
+that reproduces a figure, the saved picture, a change of size, full screen
+and the input that ends it, ticks on the page's own clock and on a late one,
+and a browser without WebAssembly."""
+import glob
+import os
+import time
+import unittest
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+import browser
+
+
+def lit_pixels(rgba):
+    return sum(1 for at in range(0, len(rgba), 4) if rgba[at:at + 3] != b'\0\0\0')
+
+
+class SaverPage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = browser.SiteServer()
+        cls.driver = browser.start_browser()
+
+    @classmethod
+    def tearDownClass(cls):
+        browser.stop_browser(cls.driver)
+        cls.server.close()
+
+    def load(self, query='', width=640, height=480):
+        browser.set_viewport(self.driver, width, height)
+        self.driver.get(self.server.url('index.html', query))
+        browser.wait_for_figures(self.driver)
+
+    def run_ticks(self, ticks):
+        return self.driver.execute_script(
+            'return lumetraTestClock.runTicks(lumetraTestClock.figures[0], arguments[0])', ticks)
+
+    def canvas(self):
+        return browser.canvas_pixels(self.driver, self.driver.find_element(By.ID, 'figure'))
+
+    def focused(self):
+        return self.driver.execute_script('''
+            const element = document.activeElement;
+            return element.dataset.control || element.dataset.command || element.id || element.textContent.trim();''')
+
+    def test_the_keyboard_reaches_everything_in_order_and_every_control_is_labelled(self):
+        self.load()
+        body = self.driver.find_element(By.TAG_NAME, 'body')
+        order = []
+        for _ in range(5):
+            body.send_keys(Keys.TAB) if not order else self.driver.switch_to.active_element.send_keys(Keys.TAB)
+            order.append(self.focused())
+        self.assertEqual(order, ['open-settings', 'full-screen', 'copy-link', 'save-picture', 'Gallery'])
+
+        # Enter on Settings opens the panel on its first box; Tab goes through
+        # the groups as the dialog lists them, then the buttons.
+        self.driver.find_element(By.ID, 'open-settings').send_keys(Keys.ENTER)
+        self.assertEqual(self.focused(), '1002')
+        order = [self.focused()]
+        for _ in range(28):
+            self.driver.switch_to.active_element.send_keys(Keys.TAB)
+            order.append(self.focused())
+        self.assertEqual(order, ['1002', '1003', '1043', '1013', '1016', '1017', '1018',
+                                 '1005', '1009', '1012', '1008', '1006', '1007', '1010', '1011', '1004',
+                                 '1032', '1029', '1030', '1031', '1033', '1034', '1035', '1039', '1040',
+                                 '1041', '1042', '2', '1'])
+        unlabelled = self.driver.execute_script('''
+            return [...document.querySelectorAll('#settings input, #settings button, .toolbar button')]
+                .filter((control) => !(control.labels?.[0]?.textContent.trim() || control.textContent.trim()))
+                .map((control) => control.outerHTML);''')
+        self.assertEqual(unlabelled, [])
+        # Escape is Cancel, and the focus goes back to where it came from.
+        self.driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+        self.assertFalse(self.driver.execute_script('return document.getElementById("settings").open'))
+        self.assertEqual(self.focused(), 'open-settings')
+
+    def test_a_copied_link_draws_the_same_figure_for_someone_else(self):
+        self.load(width=500, height=400)
+        self.driver.execute_script('''
+            localStorage.setItem('software\\\\vorlint\\\\zelqa\\\\Settings', '');
+            localStorage.setItem('software\\\\vorlint\\\\zelqa\\\\Settings\\\\ObjectShape', 'dword:000000a0');
+            localStorage.setItem('software\\\\vorlint\\\\zelqa\\\\Settings\\\\ZoomOption', 'dword:000000a8');''')
+        self.load('?rotations=clockwise', width=500, height=400)
+        self.run_ticks(300)
+        _, _, here = self.canvas()
+        self.driver.find_element(By.ID, 'copy-link').click()
+        link = self.driver.find_element(By.ID, 'link').get_attribute('value')
+        self.assertRegex(link, r'index\.html\?seed=\d+&images-per-sec=50&object-size=8&end-delay=1&'
+                               r'connect-dots=off&colour=high&shapes=diamond,star6&rotations=clockwise&'
+                               r'zoom=high,1-phase,4-phase$')
+
+        other = browser.start_browser()
+        try:
+            browser.set_viewport(other, 500, 400)
+            other.get(link)
+            browser.wait_for_figures(other)
+            other.execute_script('lumetraTestClock.runTicks(lumetraTestClock.figures[0], 300)')
+            width, _, there = browser.canvas_pixels(other, other.find_element(By.ID, 'figure'))
+        finally:
+            browser.stop_browser(other)
+        self.assertGreater(lit_pixels(here), 0)
+        self.assertTrue(here == there, browser.first_difference(width, here, there))
+
+    def test_save_png_writes_the_canvas_as_it_stands(self):
+        downloads = os.path.join(browser.OUT, 'downloads')
+        os.makedirs(downloads, exist_ok=True)
+        for old in glob.glob(os.path.join(downloads, '*')):
+            os.remove(old)
+        self.driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
+        self.load('?seed=777&object-size=35&shapes=star8', width=320, height=200)
+        self.run_ticks(120)
+        width, height, canvas = self.canvas()
+        self.driver.find_element(By.ID, 'save-picture').click()
+        path = os.path.join(downloads, 'lumetra-777.png')
+        deadline = time.time() + 10
+        while not os.path.exists(path) and time.time() < deadline:
+            time.sleep(0.05)
+        saved_width, saved_height, saved = browser.read_png(path)
+        self.assertEqual((saved_width, saved_height), (width, height))
+        self.assertTrue(saved == canvas, browser.first_difference(width, canvas, saved))
+
+    def test_a_new_size_clears_the_canvas_and_fits_the_next_steps(self):
+        self.load('?seed=3&object-size=20', width=640, height=480)
+        self.run_ticks(100)
+        self.assertGreater(lit_pixels(self.canvas()[2]), 0)
+        browser.set_viewport(self.driver, 300, 500)
+        browser.wait_for(self.driver, 'return document.getElementById("figure").width === 300')
+        width, height, cleared = self.canvas()
+        self.assertEqual((width, height), (300, 500))
+        self.assertEqual(lit_pixels(cleared), 0)
+        self.run_ticks(150)
+        self.assertGreater(lit_pixels(self.canvas()[2]), 0)
+
+    def test_late_ticks_are_skipped_and_a_wake_within_the_slack_catches_up(self):
+        self.load('?seed=11')
+        self.run_ticks(10)
+        ticks = self.driver.execute_script('''
+            const clock = lumetraTestClock, figure = clock.figures[0], counts = [];
+            // Five seconds late: one tick, not 250.
+            clock.time += 5000;
+            clock.step();
+            counts.push(figure.ticks, figure.nextWake() - clock.now());
+            // 45 ms after the next was due: it and the two due since, each on its time.
+            clock.time = figure.nextWake() + 45;
+            clock.step();
+            counts.push(figure.ticks);
+            return counts;''')
+        self.assertEqual(ticks, [11, 20, 14])
+
+    def test_the_page_runs_on_its_own_clock(self):
+        driver = browser.start_browser(virtual_clock=False)
+        try:
+            browser.set_viewport(driver, 400, 300)
+            driver.get(self.server.url('index.html', '?seed=8&images-per-sec=100&object-size=10'))
+            canvas = driver.find_element(By.ID, 'figure')
+            # The figure draws, and goes on changing, with no one moving a clock.
+            deadline = time.time() + 20
+            first = browser.canvas_pixels(driver, canvas)[2]
+            while lit_pixels(first) == 0 and time.time() < deadline:
+                time.sleep(0.1)
+                first = browser.canvas_pixels(driver, canvas)[2]
+            self.assertGreater(lit_pixels(first), 0)
+            later = first
+            while later == first and time.time() < deadline:
+                time.sleep(0.1)
+                later = browser.canvas_pixels(driver, canvas)[2]
+            self.assertNotEqual(later, first)
+            self.assertEqual(browser.console_errors(driver), [])
+        finally:
+            browser.stop_browser(driver)
+
+    def test_full_screen_ends_on_a_key_a_click_or_a_move_beyond_the_jitter(self):
+        self.load('?seed=21')
+        stage = self.driver.find_element(By.ID, 'stage')
+        for ending in ('key', 'click', 'move'):
+            with self.subTest(ending):
+                self.driver.find_element(By.ID, 'full-screen').click()
+                browser.wait_for(self.driver, 'return document.fullscreenElement?.id === "stage"')
+                self.assertEqual(self.driver.execute_script(
+                    'return getComputedStyle(document.getElementById("figure")).cursor'), 'none')
+                actions = ActionChains(self.driver)
+                actions.move_to_element(stage).perform()
+                # Four pixels from where the pointer first stood are jitter.
+                ActionChains(self.driver).move_by_offset(4, -4).perform()
+                time.sleep(0.1)
+                self.assertTrue(self.driver.execute_script('return document.fullscreenElement !== null'))
+                if ending == 'key':
+                    ActionChains(self.driver).send_keys('q').perform()
+                elif ending == 'click':
+                    ActionChains(self.driver).click().perform()
+                else:
+                    ActionChains(self.driver).move_by_offset(2, 0).perform()
+                browser.wait_for(self.driver, 'return document.fullscreenElement === null')
+                self.assertFalse(self.driver.execute_script(
+                    'return document.getElementById("stage").classList.contains("saving")'))
+
+    def test_without_webassembly_the_page_says_so(self):
+        # As a browser that has none, or has it turned off by policy: the
+        # global is gone before the page's scripts run.
+        driver = browser.start_browser(virtual_clock=False)
+        try:
+            driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': 'delete globalThis.WebAssembly;'})
+            driver.get(self.server.url('index.html'))
+            browser.wait_for(driver, 'return document.body.classList.contains("unavailable")')
+            self.assertIn('WebAssembly', driver.find_element(By.ID, 'notice').text)
+            self.assertFalse(driver.find_element(By.ID, 'open-settings').is_displayed())
+        finally:
+            browser.stop_browser(driver)
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)

@@ -1,0 +1,83 @@
+// Full screen as the saver runs it: the figure over the whole screen with the
+// pointer hidden, until a key, a button, the wheel or a move of the pointer
+// beyond the saver's jitter ends it; the screen is kept awake meanwhile where
+// the browser has a wake lock.
+
+// A pointer at this many device pixels or fewer from where it first stood, in
+// either direction, has not been moved by a user (cursorJitterPixels in
+// windows/saver_library.h).
+const jitterPixels = 4;
+
+export class FullScreen {
+    constructor(element) {
+        this.element = element;
+        this.first = null;
+        this.wakeLock = null;
+        this.onEnd = () => this.end();
+        this.onMove = (event) => this.pointerMoved(event);
+        this.onVisible = () => this.keepAwake();
+        document.addEventListener('fullscreenchange', () => this.changed());
+    }
+
+    static get available() {
+        return document.fullscreenEnabled === true;
+    }
+
+    get on() {
+        return document.fullscreenElement === this.element;
+    }
+
+    enter() {
+        return this.element.requestFullscreen({ navigationUI: 'hide' });
+    }
+
+    end() {
+        if (this.on)
+            document.exitFullscreen();
+    }
+
+    changed() {
+        const on = this.on;
+        this.element.classList.toggle('saving', on);
+        this.first = null;
+        const listen = on ? 'addEventListener' : 'removeEventListener';
+        for (const type of ['keydown', 'pointerdown', 'wheel'])
+            document[listen](type, this.onEnd, true);
+        document[listen]('pointermove', this.onMove, true);
+        document[listen]('visibilitychange', this.onVisible);
+        if (on)
+            this.keepAwake();
+        else
+            this.letSleep();
+    }
+
+    // The first position seen is where the pointer stood; moves are measured
+    // from there, in device pixels.
+    pointerMoved(event) {
+        const x = event.screenX * devicePixelRatio, y = event.screenY * devicePixelRatio;
+        if (!this.first) {
+            this.first = { x, y };
+            return;
+        }
+        if (Math.abs(x - this.first.x) > jitterPixels || Math.abs(y - this.first.y) > jitterPixels)
+            this.end();
+    }
+
+    // The browser lets a wake lock go when the page is hidden; it is asked for
+    // again when the page shows.
+    async keepAwake() {
+        if (!this.on || document.visibilityState !== 'visible' || !navigator.wakeLock || this.wakeLock)
+            return;
+        try {
+            this.wakeLock = await navigator.wakeLock.request('screen');
+            this.wakeLock.addEventListener('release', () => { this.wakeLock = null; });
+        } catch {
+            this.wakeLock = null; // refused (battery saver, policy): the screen may sleep
+        }
+    }
+
+    letSleep() {
+        this.wakeLock?.release();
+        this.wakeLock = null;
+    }
+}

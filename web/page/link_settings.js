@@ -1,0 +1,95 @@
+// The settings that a page works with, and what a link carries of them.
+//
+// A link names the seed and the settings as `lumetra render` takes them, from
+// the module's own tables (web/settings/link_settings.h):
+//   ?seed=7&object-size=20&shapes=star6&rotations=clockwise&zoom=all
+// Its settings are put over the stored ones, as the tool puts its options over
+// the settings file, so that it draws the same figure for whoever opens it in
+// a window of the same size.
+
+// One record of settings in the module: the initial values, a load of the
+// stored ones, a link's over them.
+export class PageSettings {
+    constructor(lumetra) {
+        this.lumetra = lumetra;
+        this.pointer = lumetra._lumetraSettingsCreate();
+    }
+
+    // The stored settings, as a saver started now loads them.
+    load() {
+        this.lumetra._lumetraSettingsLoad(this.pointer);
+    }
+
+    // Puts the settings of a link's query over these; returns a sentence for
+    // each parameter that was not taken, as the tool would say it.
+    applyLink(query) {
+        const problems = [];
+        const params = new URLSearchParams(query);
+        linkSettingNames(this.lumetra).forEach((name, index) => {
+            const text = params.get(name);
+            if (text !== null && !this.lumetra.ccall('lumetraSettingsApplyText', 'number',
+                                                     ['number', 'number', 'string'], [this.pointer, index, text]))
+                problems.push(this.said());
+        });
+        return problems;
+    }
+
+    // The seed of a link's query, or null when it names none; a seed that
+    // cannot be read adds its sentence to problems.
+    readSeed(query, problems) {
+        const text = new URLSearchParams(query).get('seed');
+        if (text === null)
+            return null;
+        const seed = this.lumetra.ccall('lumetraSettingsReadSeed', 'number', ['number', 'string'], [this.pointer, text]);
+        if (seed < 0) {
+            problems.push(this.said());
+            return null;
+        }
+        return seed;
+    }
+
+    // The link's query for these settings and this seed: every setting that a
+    // link can carry, so that the stored settings of whoever opens it change
+    // nothing.
+    linkQuery(seed) {
+        const parts = [`seed=${seed >>> 0}`];
+        linkSettingNames(this.lumetra).forEach((name, index) => {
+            const text = this.lumetra.UTF8ToString(this.lumetra._lumetraSettingsLinkText(this.pointer, index));
+            if (text)
+                parts.push(`${name}=${text}`);
+        });
+        return `?${parts.join('&')}`;
+    }
+
+    said() {
+        return this.lumetra.UTF8ToString(this.lumetra._lumetraSettingsSaid(this.pointer));
+    }
+
+    destroy() {
+        this.lumetra._lumetraSettingsDestroy(this.pointer);
+        this.pointer = 0;
+    }
+}
+
+// The names of the settings that a link carries, in the module's order.
+export function linkSettingNames(lumetra) {
+    const names = [];
+    for (let name; (name = lumetra.UTF8ToString(lumetra._lumetraLinkSettingName(names.length)));)
+        names.push(name);
+    return names;
+}
+
+// Whether a query names any setting (a seed alone is not one).
+export function linkHasSettings(lumetra, query) {
+    const params = new URLSearchParams(query);
+    return linkSettingNames(lumetra).some((name) => params.has(name));
+}
+
+// A query without its settings, the seed and anything else kept.
+export function queryWithoutSettings(lumetra, query) {
+    const params = new URLSearchParams(query);
+    for (const name of linkSettingNames(lumetra))
+        params.delete(name);
+    const rest = params.toString();
+    return rest ? `?${rest}` : '';
+}

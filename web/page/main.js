@@ -1,0 +1,30 @@
+import { webAssemblyAvailable, loadLumetra } from './module.js';
+import { pageClock } from './clock.js';
+import { SaverPage } from './saver_page.js';
+import { GalleryPage } from './gallery_page.js';
+
+// The site's entry: starts the page that the body names in data-page, or says
+// why it cannot.
+async function startPage() {
+    const page = document.body.dataset.page;
+    const notice = document.getElementById('notice');
+    if (!webAssemblyAvailable()) {
+        document.body.classList.add('unavailable');
+        notice.textContent = 'Lumetra draws with WebAssembly, which this browser does not have or has turned off, '
+            + 'so there is nothing to show here.';
+        return;
+    }
+    let lumetra;
+    try {
+        lumetra = await loadLumetra();
+    } catch (error) {
+        document.body.classList.add('unavailable');
+        notice.textContent = `Lumetra's WebAssembly module did not load (${error}).`;
+        return;
+    }
+    notice.textContent = '';
+    const clock = pageClock();
+    (page === 'gallery' ? new GalleryPage(lumetra, clock) : new SaverPage(lumetra, clock)).start();
+}
+
+startPage();
