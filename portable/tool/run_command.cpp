@@ -161,7 +161,7 @@ int runCommand(const RunOptions& options, const LiveOptions& live, const LivePro
     const bool startedByXScreenSaver = run.mode == LiveMode::Root || run.mode == LiveMode::WindowId ||
                                        (xscreensaverWindow && *xscreensaverWindow);
     RunOptions source = options;
-    if (startedByXScreenSaver && source.settingsFile.empty())
+    if (startedByXScreenSaver && !source.settingsFile)
         source.defaults = true;
     std::string path;
     SaverSettings settings = loadToolSettings(source, path);

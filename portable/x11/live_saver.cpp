@@ -124,13 +124,15 @@ void takeInput(LiveSession& s)
 // Whether the memory that a new size takes can be had, asked before anything
 // is given up: the surface's pixels and damage tiles, and an image of the
 // window's pixels (in the process's own memory when shared memory fails), held
-// together with what the old size holds. Without an address-space limit the
+// together with what the old size holds: more than a resize takes at its peak. Without an address-space limit the
 // answer is almost always yes; with one (ulimit -v) it is exact.
 bool memoryForSize(const LiveSession& s, int width, int height)
 {
     const std::size_t w = static_cast<std::size_t>(clampFramebufferSide(width));
     const std::size_t h = static_cast<std::size_t>(clampFramebufferSide(height));
-    const std::size_t surfaceBytes = w * h * 4 + (w / DamageTileSide + 1) * (h / DamageTileSide + 1);
+    // The pixels, and a sixteenth more and a mebibyte for the surface's own
+    // records of what was drawn (a byte per 64 pixels, and a bounded list).
+    const std::size_t surfaceBytes = w * h * 4 + w * h / 16 + (std::size_t{1} << 20);
     const std::size_t imageBytes =
         plainImageBytes(s.presenter, static_cast<int>(w), static_cast<int>(h));
     std::unique_ptr<unsigned char[]> surfaceBlock(new (std::nothrow) unsigned char[surfaceBytes]);
