@@ -1,17 +1,25 @@
 // The live X11 saver as a user runs it: `lumetra run` drawing into the root
 // window of the display in $DISPLAY (an Xvfb of 1920x1080 in scripts/bench.sh).
-// From the kernel's accounting of the process: the CPU time per second of
-// animation, at the default 50 images per second and at 1000; from the run's
-// event log: the bytes that the damaged rectangles put to the server per
-// tick, against a whole frame.
+// From the kernel's accounting of the processes (/proc/PID/task/*/schedstat,
+// in nanoseconds): the CPU time of the saver and of the X server over whole
+// cycles, beside a bare wake-up loop at the same rate measured at the same
+// time (lumetra_wake_floor: ppoll, a 600-byte write, a 32-byte read), which is
+// the floor that each goal is a ratio to. From a second run's event log: the
+// bytes put to the server per tick, against a whole frame. And the cost of
+// converting the pixels for a 16-bit screen against a 24-bit one, each an
+// Xvfb of its own started here.
 #include <benchmark/benchmark.h>
 
-#include <csignal>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "bench_registry.h"
 #include "child_process.h"
@@ -19,29 +27,43 @@
 
 namespace lumetra {
 namespace {
-using benchmark::Counter;
-
-// The first second is left out: the window's first clear and whole-frame put.
+// Before measuring: the window's first clear and the server's first puts.
 constexpr double settleSeconds = 1.0;
+constexpr int ticksPerCycle = 361;
 
-double measuredSeconds()
+// Whole cycles at the rate (no completion delay), at least this many and at
+// least ten seconds' worth: at 50 images a second, five cycles are 36.1 s.
+double measuredSeconds(int imagesPerSec)
 {
-    const double seconds = std::atof(environment("LUMETRA_LIVE_SECONDS", "5").c_str());
-    return seconds > 0 ? seconds : 5;
+    const int cycles = std::max(1, std::atoi(environment("LUMETRA_LIVE_CYCLES", "5").c_str()));
+    const double cycle = static_cast<double>(ticksPerCycle) / imagesPerSec;
+    const int whole = std::max(cycles, static_cast<int>(10.0 / cycle + 0.999));
+    return whole * cycle;
 }
 
-std::vector<std::string> saverCommand(const ScreenProbe& probe, int imagesPerSec, bool shm,
-                                      const std::vector<std::string>& object)
+struct LiveCase {
+    int imagesPerSec = 50;
+    bool shm = true;
+    std::vector<std::string> object;
+    // Goals, 0 for none: the saver's CPU as a multiple of the floor's, and
+    // the saver's and the server's as shares of a core.
+    double floorRatioGoal = 0;
+    double saverShareGoal = 0;
+    double serverShareGoal = 0;
+};
+
+std::vector<std::string> saverCommand(const std::string& display, unsigned long window, const LiveCase& c)
 {
-    char window[32];
-    std::snprintf(window, sizeof window, "0x%lx", probe.root);
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", window);
     // The default settings, except that the figure is not held at the end of a
     // cycle: every second measured is one of animation.
-    std::vector<std::string> argv = {LUMETRA_LIVE_PROBE, "run", "--window-id", window, "--defaults", "--seed", "20261222",
-                                     "--end-delay", "0", "--images-per-sec", std::to_string(imagesPerSec)};
-    if (!shm)
+    std::vector<std::string> argv = {"env", "DISPLAY=" + display, LUMETRA_LIVE_PROBE, "run", "--window-id", id,
+                                     "--defaults", "--seed", "20261222", "--end-delay", "0", "--images-per-sec",
+                                     std::to_string(c.imagesPerSec)};
+    if (!c.shm)
         argv.push_back("--no-shm");
-    argv.insert(argv.end(), object.begin(), object.end());
+    argv.insert(argv.end(), c.object.begin(), c.object.end());
     return argv;
 }
 
@@ -50,11 +72,10 @@ struct PutTotals {
     double ticks = 0;
     double puts = 0;
     double pixels = 0;
-    double wholeFrames = 0;
-    double wholeFramePixels = 0;
+    double fills = 0;
 };
 
-PutTotals readEventLog(const std::string& path, int width, int height)
+PutTotals readEventLog(const std::string& path)
 {
     PutTotals totals;
     std::ifstream log(path);
@@ -65,22 +86,62 @@ PutTotals readEventLog(const std::string& path, int width, int height)
         words >> word;
         if (word == "tick") {
             ++totals.ticks;
+        } else if (word == "fill") {
+            ++totals.fills;
         } else if (word == "put") {
             int left = 0, top = 0, right = 0, bottom = 0;
             if (words >> left >> top >> right >> bottom) {
                 ++totals.puts;
                 totals.pixels += static_cast<double>(right - left) * (bottom - top);
-                if (right - left == width && bottom - top == height) {
-                    ++totals.wholeFrames;
-                    totals.wholeFramePixels += static_cast<double>(width) * height;
-                }
             }
         }
     }
     return totals;
 }
 
-void liveBenchmark(benchmark::State& state, int imagesPerSec, bool shm, std::vector<std::string> object)
+struct CpuShares {
+    double saver = -1, server = -1, floor = -1; // CPU seconds per second
+    double resident = 0;
+    bool ok = false;
+};
+
+// The saver and the floor at the same rate, side by side, over whole cycles.
+CpuShares measureCpu(const std::string& display, unsigned long window, pid_t server, const LiveCase& c)
+{
+    CpuShares shares;
+    const double started = nowSeconds();
+    const pid_t floor = startChild({LUMETRA_WAKE_FLOOR, std::to_string(c.imagesPerSec)});
+    const pid_t saver = startChild(saverCommand(display, window, c));
+    if (saver < 0 || floor < 0)
+        return shares;
+    sleepSeconds(settleSeconds);
+    const double t0 = nowSeconds(), c0 = processCpuSeconds(saver), f0 = processCpuSeconds(floor);
+    const double s0 = server > 0 ? processCpuSeconds(server) : 0;
+    sleepSeconds(measuredSeconds(c.imagesPerSec));
+    const double t1 = nowSeconds(), c1 = processCpuSeconds(saver), f1 = processCpuSeconds(floor);
+    const double s1 = server > 0 ? processCpuSeconds(server) : 0;
+    shares.resident = residentPeakMiB(saver);
+    kill(saver, SIGTERM);
+    kill(floor, SIGTERM);
+    const ChildUsage usage = waitForChild(saver, started);
+    waitForChild(floor, started);
+    // The saver ends by the signal it was sent.
+    shares.ok = c0 >= 0 && c1 >= 0 && f0 >= 0 && f1 >= 0 && usage.status == 128 + SIGTERM;
+    shares.saver = (c1 - c0) / (t1 - t0);
+    shares.floor = (f1 - f0) / (t1 - t0);
+    shares.server = server > 0 ? (s1 - s0) / (t1 - t0) : -1;
+    return shares;
+}
+
+void setGoal(benchmark::State& state, const char* name, double figure, double goal)
+{
+    if (goal <= 0)
+        return;
+    state.counters[std::string(name) + "_goal"] = goal;
+    state.counters[std::string(name) + "_met"] = figure <= goal ? 1 : 0;
+}
+
+void liveBenchmark(benchmark::State& state, LiveCase c)
 {
     ScreenProbe probe;
     std::string error;
@@ -88,91 +149,136 @@ void liveBenchmark(benchmark::State& state, int imagesPerSec, bool shm, std::vec
         state.SkipWithError(error.c_str());
         return;
     }
+    const std::string display = environment("DISPLAY");
     const pid_t server = static_cast<pid_t>(std::atoi(environment("LUMETRA_BENCH_XSERVER_PID", "0").c_str()));
-    const double seconds = measuredSeconds();
     const std::string logPath = "/tmp/lumetra-live-bench-" + std::to_string(getpid()) + ".log";
 
-    double cpuPerSecond = 0, serverPerSecond = 0, memory = 0;
+    CpuShares shares;
     PutTotals totals;
     double logSeconds = 0;
     for (auto _ : state) {
-        // The CPU run, without the event log, whose writes would cost time of their own.
-        const double started = nowSeconds();
-        const pid_t saver = startChild(saverCommand(probe, imagesPerSec, shm, object));
-        if (saver < 0) {
-            state.SkipWithError("lumetra run could not be started");
+        shares = measureCpu(display, probe.root, server, c);
+        if (!shares.ok) {
+            state.SkipWithError("lumetra run or the wake-up floor ended early or failed");
             break;
         }
-        sleepSeconds(settleSeconds);
-        const double t0 = nowSeconds(), c0 = processCpuSeconds(saver);
-        const double s0 = server > 0 ? processCpuSeconds(server) : 0;
-        sleepSeconds(seconds);
-        const double t1 = nowSeconds(), c1 = processCpuSeconds(saver);
-        const double s1 = server > 0 ? processCpuSeconds(server) : 0;
-        memory = residentPeakMiB(saver);
-        kill(saver, SIGTERM);
-        const ChildUsage usage = waitForChild(saver, started);
-        if (c0 < 0 || c1 < 0 || usage.status != 0) {
-            state.SkipWithError("lumetra run ended early or failed");
-            break;
-        }
-        state.SetIterationTime(t1 - t0);
-        cpuPerSecond = (c1 - c0) / (t1 - t0);
-        serverPerSecond = server > 0 ? (s1 - s0) / (t1 - t0) : 0;
+        state.SetIterationTime(measuredSeconds(c.imagesPerSec));
 
-        // The put run, with the log.
-        std::vector<std::string> argv = saverCommand(probe, imagesPerSec, shm, object);
+        // The put run, with the log, whose writes would cost time of their own.
+        std::vector<std::string> argv = saverCommand(display, probe.root, c);
         argv.insert(argv.end(), {"--event-log", logPath});
         const double logged = nowSeconds();
         const pid_t counted = startChild(argv);
-        sleepSeconds(settleSeconds + seconds);
+        sleepSeconds(settleSeconds + std::min(measuredSeconds(c.imagesPerSec), 10.0));
         kill(counted, SIGTERM);
         waitForChild(counted, logged);
         logSeconds = nowSeconds() - logged;
-        totals = readEventLog(logPath, probe.width, probe.height);
+        totals = readEventLog(logPath);
         std::remove(logPath.c_str());
     }
     const double frameBytes = 4.0 * probe.width * probe.height;
     const double bytesPerTick = totals.ticks > 0 ? 4 * totals.pixels / totals.ticks : 0;
-    // Without the whole frames of the first clear and of the clear at each
-    // cycle's end: what a tick's drawing sends.
-    const double drawnBytesPerTick =
-        totals.ticks > 0 ? 4 * (totals.pixels - totals.wholeFramePixels) / totals.ticks : 0;
-    state.counters["cpu_ms/s"] = cpuPerSecond * 1000;
-    state.counters["server_ms/s"] = serverPerSecond * 1000;
-    state.counters["maxrss_MiB"] = memory;
+    state.counters["saver_%"] = 100 * shares.saver;
+    state.counters["server_%"] = 100 * shares.server;
+    state.counters["floor_%"] = 100 * shares.floor;
+    const double ratio = shares.floor > 0 ? shares.saver / shares.floor : 0;
+    state.counters["saver/floor"] = ratio;
+    setGoal(state, "saver/floor", ratio, c.floorRatioGoal);
+    setGoal(state, "saver_%", 100 * shares.saver, c.saverShareGoal);
+    setGoal(state, "server_%", 100 * shares.server, c.serverShareGoal);
+    state.counters["maxrss_MiB"] = shares.resident;
     state.counters["ticks/s"] = logSeconds > 0 ? totals.ticks / logSeconds : 0;
     state.counters["bytes/tick"] = bytesPerTick;
-    state.counters["drawn_bytes/tick"] = drawnBytesPerTick;
-    state.counters["frame_bytes"] = frameBytes;
     state.counters["frame_share_%"] = 100 * bytesPerTick / frameBytes;
-    state.counters["whole_frame_puts"] = totals.wholeFrames;
+    state.counters["fills"] = totals.fills;
     state.counters["puts/tick"] = totals.ticks > 0 ? totals.puts / totals.ticks : 0;
     char label[64];
-    std::snprintf(label, sizeof label, "%dx%d %s", probe.width, probe.height, shm ? "MIT-SHM" : "XPutImage");
+    std::snprintf(label, sizeof label, "%dx%d %s", probe.width, probe.height, c.shm ? "MIT-SHM" : "XPutImage");
     state.SetLabel(label);
     closeProbe(probe);
+}
+
+// An Xvfb of this depth for the depth benchmark; its display name, or empty.
+std::string startServer(int depth, pid_t& pid)
+{
+    int ends[2];
+    if (pipe(ends) != 0)
+        return {};
+    pid = startChild({"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0",
+                      "1920x1080x" + std::to_string(depth), "-br", "-nolisten", "tcp", "-extension", "Composite"});
+    close(ends[1]);
+    std::string number;
+    char c;
+    while (pid > 0 && read(ends[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(ends[0]);
+    return number.empty() ? std::string() : ":" + number;
+}
+
+// The saver on a 16-bit screen, whose pixels it converts, against a 24-bit
+// one, whose pixels go as they are: the same run at 1000 images a second.
+void depthBenchmark(benchmark::State& state, int depth)
+{
+    pid_t server = -1;
+    const std::string display = startServer(depth, server);
+    if (display.empty()) {
+        state.SkipWithError("Xvfb could not be started");
+        return;
+    }
+    LiveCase c;
+    c.imagesPerSec = 1000;
+    CpuShares shares;
+    for (auto _ : state) {
+        // The root window: a saver under XScreenSaver draws in one as large.
+        Display* x = XOpenDisplay(display.c_str());
+        const unsigned long root = x ? DefaultRootWindow(x) : 0;
+        if (x)
+            XCloseDisplay(x);
+        shares = measureCpu(display, root, server, c);
+        if (!shares.ok) {
+            state.SkipWithError("lumetra run ended early or failed");
+            break;
+        }
+        state.SetIterationTime(measuredSeconds(c.imagesPerSec));
+    }
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    state.counters["saver_%"] = 100 * shares.saver;
+    state.counters["server_%"] = 100 * shares.server;
+    state.counters["floor_%"] = 100 * shares.floor;
+    state.counters["saver_us/tick"] = 1e6 * shares.saver / c.imagesPerSec;
+    state.SetLabel("1920x1080x" + std::to_string(depth));
 }
 } // namespace
 
 void registerLiveBenchmarks()
 {
-    const auto add = [](const std::string& name, int rate, bool shm, std::vector<std::string> object) {
-        benchmark::RegisterBenchmark(name.c_str(), liveBenchmark, rate, shm, object)
+    const auto add = [](const std::string& name, const LiveCase& c) {
+        benchmark::RegisterBenchmark(name.c_str(), liveBenchmark, c)
             ->UseManualTime()
             ->Iterations(1)
             ->Unit(benchmark::kSecond);
     };
-    // The default object: circles of 8 % of the screen's height.
+    // The default object, circles of 8 % of the screen's height: the goal is
+    // within 1.5 times the wake-up floor.
     for (const int rate : {50, 1000}) {
         for (const bool shm : {true, false})
-            add("live/" + std::to_string(rate) + (shm ? "/shm" : "/no-shm"), rate, shm, {});
+            add("live/" + std::to_string(rate) + (shm ? "/shm" : "/no-shm"),
+                LiveCase{rate, shm, {}, shm ? 1.5 : 0, 0, 0});
     }
     // Objects of half the screen's height: each tick draws a few thousand
     // pixels of outline, or a few dozen of corner trails, spread over a box
-    // of about a million.
-    add("live/50/shm/circle-r539", 50, true, {"--shapes", "circle", "--object-size", "50"});
-    add("live/50/shm/star8-trail-r539", 50, true, {"--shapes", "star8", "--connect-dots", "--object-size", "50"});
+    // of about a million. At 1000 a second the star's outlines have a goal of
+    // a tenth of a core each for the saver and the server.
+    add("live/50/shm/circle-r539", LiveCase{50, true, {"--shapes", "circle", "--object-size", "50"}});
+    add("live/50/shm/star8-trail-r539", LiveCase{50, true, {"--shapes", "star8", "--connect-dots", "--object-size", "50"}});
+    add("live/1000/shm/star8-outline-r540",
+        LiveCase{1000, true, {"--shapes", "star8", "--object-size", "50"}, 0, 10, 10});
+    for (const int depth : {24, 16})
+        benchmark::RegisterBenchmark(("live/depth" + std::to_string(depth) + "/1000/shm").c_str(), depthBenchmark, depth)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
 }
 
 } // namespace lumetra

@@ -7,7 +7,8 @@
 #                              (scripts/setup.sh test runs this)
 # Any further arguments go to lumetra_bench, e.g. --benchmark_filter=peer.
 # The full outputs, and the runs as JSON, go to out/bench/.
-# Environment: LUMETRA_LIVE_SECONDS (5), the seconds measured per live case;
+# Environment: LUMETRA_LIVE_CYCLES (5), the whole cycles measured per live case
+# (at least ten seconds of them);
 # LUMETRA_BENCH_LINUX_BUILD and LUMETRA_BENCH_WINDOWS_BUILD, build folders to
 # use instead of the presets' build/default and build/windows.
 set -euo pipefail

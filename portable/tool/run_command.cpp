@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "portable/tool/tool_settings.h"
@@ -52,10 +53,12 @@ void applyBitChanges(const BitChanges& c, SaverSettings& settings)
 
 bool finishLiveRun(const RunOptions& options, const LiveOptions& live, LiveRun& run, std::string& error)
 {
-    run.mode = live.fullScreen ? LiveMode::FullScreen
-               : live.root     ? LiveMode::Root
-               : !live.windowIdText.empty() ? LiveMode::WindowId
-                                            : LiveMode::Window;
+    // A given window wins over -root: XScreenSaver's settings program starts
+    // a preview by adding --window-id to the programs line, "lumetra -root".
+    run.mode = live.fullScreen        ? LiveMode::FullScreen
+               : live.windowIdGiven   ? LiveMode::WindowId
+               : live.root            ? LiveMode::Root
+                                      : LiveMode::Window;
     if (run.mode == LiveMode::WindowId && !parseWindowId(live.windowIdText, run.windowId)) {
         error = "--window-id " + live.windowIdText + ": expected a window id, decimal or hexadecimal after 0x";
         return false;
@@ -74,6 +77,9 @@ bool finishLiveRun(const RunOptions& options, const LiveOptions& live, LiveRun& 
 CLI::App* addRunCommand(CLI::App& app, RunOptions& options, LiveOptions& live)
 {
     CLI::App* run = app.add_subcommand("run", "Run the saver on the X display (what lumetra does with no command)");
+    app.footer("With no command, lumetra runs the saver live: in a window of its own (--window), full screen\n"
+               "(--fullscreen), in the window XScreenSaver names or the root window (-root), or in another\n"
+               "program's window (-window-id ID). 'lumetra run --help' lists its options.");
     auto* window = run->add_flag("--window", live.window, "In a resizable window of its own (the default); q or Escape ends it");
     auto* fullScreen = run->add_flag("--fullscreen", live.fullScreen,
                                      "Over the whole screen; a key, a button or a move of the pointer ends it");
@@ -81,10 +87,10 @@ CLI::App* addRunCommand(CLI::App& app, RunOptions& options, LiveOptions& live)
                                "In the window named by XSCREENSAVER_WINDOW, else the root window (also -root)");
     auto* windowId = run->add_option("--window-id", live.windowIdText,
                                      "In this window, decimal or 0x hexadecimal (also -window-id)")
-                         ->type_name("ID");
+                         ->type_name("ID")
+                         ->each([&live](const std::string&) { live.windowIdGiven = true; });
     window->excludes(fullScreen, root, windowId);
     fullScreen->excludes(root, windowId);
-    root->excludes(windowId);
     addRunOptions(*run, options, false);
 
     auto addList = [run](const char* name, std::vector<std::string>& lists, const char* help) {
@@ -147,8 +153,18 @@ int runCommand(const RunOptions& options, const LiveOptions& live, const LivePro
 
     // The settings as render and trace take them: the settings file, then
     // the options over them, then the toggles of XScreenSaver's settings.
+    // Started by XScreenSaver, the command line is the whole of the settings,
+    // as its settings program's dialog shows them: the initial values (the
+    // description's defaults), then the options; no settings file unless
+    // --settings names one.
+    const char* xscreensaverWindow = std::getenv("XSCREENSAVER_WINDOW");
+    const bool startedByXScreenSaver = run.mode == LiveMode::Root || run.mode == LiveMode::WindowId ||
+                                       (xscreensaverWindow && *xscreensaverWindow);
+    RunOptions source = options;
+    if (startedByXScreenSaver && !source.settingsFile)
+        source.defaults = true;
     std::string path;
-    SaverSettings settings = loadToolSettings(options, path);
+    SaverSettings settings = loadToolSettings(source, path);
     applySettingsOptions(options, settings);
     applyBitChanges(changes, settings);
 

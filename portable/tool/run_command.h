@@ -21,6 +21,7 @@ struct LiveOptions {
     bool fullScreen = false;
     bool root = false;
     std::string windowIdText;
+    bool windowIdGiven = false;   // even as an empty word, which is no window id
 
     // Changes to the bit sets after the other settings options, one toggle of
     // XScreenSaver's settings program each: a list of names per use.

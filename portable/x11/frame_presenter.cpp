@@ -1,19 +1,19 @@
 #include "portable/x11/frame_presenter.h"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
+#include <xcb/shm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
+#include <new>
 
 #include "portable/x11/x11_errors.h"
-#include "portable/x11/x11_visual.h"
 
 namespace lumetra {
 namespace {
-constexpr std::size_t maxWaitingRects = 512;
 constexpr int nativeByteOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
 
 void destroyImageHeader(XImage* image)
@@ -63,26 +63,39 @@ bool makeSharedImage(FramePresenter& p)
     }
     p.image = image;
     p.shm = true;
-    p.completionEventType = XShmGetEventBase(p.display) + ShmCompletion;
     return true;
 }
 
-void makeImage(FramePresenter& p)
+XImage* makePlainHeader(const FramePresenter& p, int width, int height)
+{
+    return XCreateImage(p.display, p.visual, static_cast<unsigned>(p.depth), ZPixmap, 0, nullptr,
+                        static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+}
+
+bool makeImage(FramePresenter& p)
 {
     p.shm = false;
     p.image = nullptr;
     if (p.width <= 0 || p.height <= 0)
-        return;
+        return true;
     if (makeSharedImage(p))
-        return;
-    p.plainPixels.assign(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height), 0);
-    p.image = XCreateImage(p.display, p.visual, static_cast<unsigned>(p.depth), ZPixmap, 0,
-                           reinterpret_cast<char*>(p.plainPixels.data()), static_cast<unsigned>(p.width),
-                           static_cast<unsigned>(p.height), 32, p.width * 4);
-    // The words are in this machine's order; Xlib swaps them for a server
+        return true;
+    XImage* image = makePlainHeader(p, p.width, p.height);
+    if (!image)
+        return false;
+    try {
+        p.plainPixels.assign(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(p.height), 0);
+    } catch (const std::bad_alloc&) {
+        destroyImageHeader(image);
+        p.plainPixels = {};
+        return false;
+    }
+    image->data = reinterpret_cast<char*>(p.plainPixels.data());
+    // The pixels are in this machine's order; Xlib swaps them for a server
     // that differs.
-    if (p.image)
-        p.image->byte_order = nativeByteOrder;
+    image->byte_order = nativeByteOrder;
+    p.image = image;
+    return true;
 }
 
 void dropImage(FramePresenter& p)
@@ -90,6 +103,7 @@ void dropImage(FramePresenter& p)
     if (!p.image)
         return;
     if (p.shm) {
+        // The server may still be reading a put from the segment.
         XShmDetach(p.display, &p.segment);
         XSync(p.display, False);
         shmdt(p.segment.shmaddr);
@@ -97,7 +111,7 @@ void dropImage(FramePresenter& p)
     }
     destroyImageHeader(p.image);
     p.image = nullptr;
-    p.plainPixels.clear();
+    p.plainPixels = {};
     p.shm = false;
 }
 
@@ -110,64 +124,17 @@ DamageRect clipped(DamageRect rect, int width, int height)
     return rect;
 }
 
-void copyRect(FramePresenter& p, const SoftwareSurface& surface, const DamageRect& rect)
+void convertRect(FramePresenter& p, const SoftwareSurface& surface, const DamageRect& rect)
 {
     const std::uint32_t* source = surface.pixels();
-    const int sourceWidth = surface.width();
-    const int count = rect.right - rect.left;
-    for (int y = rect.top; y < rect.bottom; ++y) {
-        const std::uint32_t* from = source + static_cast<std::size_t>(y) * sourceWidth + rect.left;
-        auto* to = reinterpret_cast<std::uint32_t*>(p.image->data + static_cast<std::size_t>(y) * p.image->bytes_per_line) +
-                   rect.left;
-        if (p.opaqueBits == 0) {
-            std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof *to);
-        } else {
-            for (int x = 0; x < count; ++x)
-                to[x] = from[x] | p.opaqueBits;
-        }
-    }
-}
-
-void putWaiting(FramePresenter& p, const SoftwareSurface& surface)
-{
-    p.putting.clear();
-    p.putting.swap(p.waiting);
-    if (!p.image || !surface.pixels())
-        return;
-    const int width = std::min(p.width, surface.width());
-    const int height = std::min(p.height, surface.height());
-    std::size_t last = p.putting.size();
-    for (std::size_t i = 0; i < p.putting.size(); ++i) {
-        p.putting[i] = clipped(p.putting[i], width, height);
-        if (!p.putting[i].empty())
-            last = i;
-    }
-    for (std::size_t i = 0; i < p.putting.size(); ++i) {
-        const DamageRect& rect = p.putting[i];
-        if (rect.empty())
-            continue;
-        copyRect(p, surface, rect);
-        const unsigned w = static_cast<unsigned>(rect.right - rect.left);
-        const unsigned h = static_cast<unsigned>(rect.bottom - rect.top);
-        if (p.shm) {
-            // The server does the requests in order: the completion of the
-            // last one says that it has read the image for all of them.
-            XShmPutImage(p.display, p.window, p.gc, p.image, rect.left, rect.top, rect.left, rect.top, w, h,
-                         i == last ? True : False);
-        } else {
-            XPutImage(p.display, p.window, p.gc, p.image, rect.left, rect.top, rect.left, rect.top, w, h);
-        }
-        if (p.onPut)
-            p.onPut(rect);
-    }
-    if (p.shm && last < p.putting.size())
-        ++p.putsInFlight;
-}
-
-bool isOurCompletion(const FramePresenter& p, const XEvent& event)
-{
-    return p.shm && event.type == p.completionEventType &&
-           reinterpret_cast<const XShmCompletionEvent&>(event).shmseg == p.segment.shmseg;
+    const std::size_t sourceWidth = static_cast<std::size_t>(surface.width());
+    const std::size_t bytesPerPixel = static_cast<std::size_t>(p.image->bits_per_pixel / 8);
+    const std::size_t stride = static_cast<std::size_t>(p.image->bytes_per_line);
+    auto* target = reinterpret_cast<unsigned char*>(p.image->data);
+    for (int y = rect.top; y < rect.bottom; ++y)
+        convertRow(p.format, source + static_cast<std::size_t>(y) * sourceWidth + static_cast<std::size_t>(rect.left),
+                   rect.right - rect.left,
+                   target + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(rect.left) * bytesPerPixel);
 }
 } // namespace
 
@@ -181,71 +148,107 @@ DamageRect unionOf(const DamageRect& a, const DamageRect& b)
                       std::max(a.bottom, b.bottom)};
 }
 
-void openPresenter(FramePresenter& p, Display* display, Window window, Visual* visual, int depth,
-                   bool shmAllowed, int width, int height)
+bool openPresenter(FramePresenter& p, Display* display, Window window, Visual* visual, int depth,
+                   const PixelFormat& format, bool shmAllowed, int width, int height)
 {
     p.display = display;
+    p.connection = XGetXCBConnection(display);
     p.window = window;
     p.visual = visual;
     p.depth = depth;
+    p.format = format;
     p.shmAllowed = shmAllowed;
-    p.opaqueBits = opaqueBitsFor(depth);
-    p.gc = XCreateGC(display, window, 0, nullptr);
+    XGCValues values{};
+    values.foreground = format.pixelOf(0);
+    values.graphics_exposures = False;
+    p.gc = XCreateGC(display, window, GCForeground | GCGraphicsExposures, &values);
+    // The GC's values go to the server now: the requests through XCB use its id alone.
+    XFlushGC(display, p.gc);
     p.width = width;
     p.height = height;
-    makeImage(p);
+    return makeImage(p);
 }
 
-void resizePresenter(FramePresenter& p, const SoftwareSurface& surface)
+bool resizePresenter(FramePresenter& p, int width, int height)
 {
-    drainPresenter(p, surface);
     dropImage(p);
-    p.width = surface.width();
-    p.height = surface.height();
-    makeImage(p);
-}
-
-void presentDamage(FramePresenter& p, const SoftwareSurface& surface, const std::vector<DamageRect>& damage)
-{
-    p.waiting.insert(p.waiting.end(), damage.begin(), damage.end());
-    // Damage gathered over many ticks goes out as one rectangle rather than
-    // as a growing list of overlapping ones.
-    if (p.waiting.size() > maxWaitingRects) {
-        DamageRect all;
-        for (const DamageRect& rect : p.waiting)
-            all = unionOf(all, rect);
-        p.waiting.assign(1, all);
-    }
-    if (p.putsInFlight == 0)
-        putWaiting(p, surface);
-}
-
-bool handlePresenterEvent(FramePresenter& p, const XEvent& event, const SoftwareSurface& surface)
-{
-    if (p.shm && event.type == p.completionEventType) {
-        if (isOurCompletion(p, event) && p.putsInFlight > 0 && --p.putsInFlight == 0)
-            putWaiting(p, surface);
+    p.width = width;
+    p.height = height;
+    if (makeImage(p))
         return true;
-    }
+    p.width = p.height = 0;
     return false;
 }
 
-void drainPresenter(FramePresenter& p, const SoftwareSurface& surface)
+std::size_t plainImageBytes(const FramePresenter& p, int width, int height)
 {
-    // After a sync the server has done every request sent before it, and the
-    // completions of those puts are in the queue; one that is not there never
-    // comes (its put failed), so nothing is in flight any more.
-    auto settle = [&p] {
-        XSync(p.display, False);
-        XEvent event;
-        while (p.shm && XCheckTypedEvent(p.display, p.completionEventType, &event)) {
-        }
-        p.putsInFlight = 0;
-    };
-    settle();
-    putWaiting(p, surface);
-    settle();
+    if (width <= 0 || height <= 0)
+        return 0;
+    XImage* header = makePlainHeader(p, width, height);
+    if (!header)
+        return 0;
+    const std::size_t bytes = static_cast<std::size_t>(header->bytes_per_line) * static_cast<std::size_t>(height);
+    destroyImageHeader(header);
+    return bytes;
 }
+
+void fillOnServer(FramePresenter& p, const DamageRect& rect)
+{
+    if (rect.empty())
+        return;
+    const xcb_rectangle_t area{static_cast<std::int16_t>(rect.left), static_cast<std::int16_t>(rect.top),
+                               static_cast<std::uint16_t>(rect.right - rect.left),
+                               static_cast<std::uint16_t>(rect.bottom - rect.top)};
+    xcb_poly_fill_rectangle(p.connection, static_cast<xcb_drawable_t>(p.window),
+                            static_cast<xcb_gcontext_t>(XGContextFromGC(p.gc)), 1, &area);
+    if (p.onRequest)
+        p.onRequest("fill", rect);
+}
+
+void putDamage(FramePresenter& p, const SoftwareSurface& surface, const std::vector<DamageRect>& damage)
+{
+    if (!p.image || !surface.pixels())
+        return;
+    const int width = std::min(p.width, surface.width());
+    const int height = std::min(p.height, surface.height());
+    for (const DamageRect& damaged : damage) {
+        const DamageRect rect = clipped(damaged, width, height);
+        if (rect.empty())
+            continue;
+        convertRect(p, surface, rect);
+        const unsigned w = static_cast<unsigned>(rect.right - rect.left);
+        const unsigned h = static_cast<unsigned>(rect.bottom - rect.top);
+        if (p.shm)
+            xcb_shm_put_image(p.connection, static_cast<xcb_drawable_t>(p.window),
+                              static_cast<xcb_gcontext_t>(XGContextFromGC(p.gc)),
+                              static_cast<std::uint16_t>(p.image->width), static_cast<std::uint16_t>(p.image->height),
+                              static_cast<std::uint16_t>(rect.left), static_cast<std::uint16_t>(rect.top),
+                              static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h),
+                              static_cast<std::int16_t>(rect.left), static_cast<std::int16_t>(rect.top),
+                              static_cast<std::uint8_t>(p.depth), XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                              static_cast<xcb_shm_seg_t>(p.segment.shmseg), 0);
+        else
+            XPutImage(p.display, p.window, p.gc, p.image, rect.left, rect.top, rect.left, rect.top, w, h);
+        if (p.onRequest)
+            p.onRequest("put", rect);
+    }
+}
+
+void flushPresenter(FramePresenter& p, bool xlibToo)
+{
+    if (xlibToo || !p.shm) {
+        XFlush(p.display);
+        return;
+    }
+    xcb_flush(p.connection);
+    // A flush that finds the socket readable reads it into XCB's buffer,
+    // where neither Xlib's queue nor a poll of the socket would see the
+    // events: Xlib takes them now (reading the socket once more, which then
+    // has nothing).
+    XEventsQueued(p.display, QueuedAfterReading);
+}
+
+void settlePresenter(FramePresenter& p) { XSync(p.display, False); }
 
 void closePresenter(FramePresenter& p)
 {

@@ -1,63 +1,77 @@
 #pragma once
-// Puts what changed in the software surface onto the window: only the damaged
-// rectangles go to the server, through a shared-memory image (MIT-SHM) when
-// the server offers one, else as an XPutImage of each rectangle.
+// Puts what changed in the software surface onto the window: each damaged
+// rectangle is converted into the window's pixels (pixel_format.h) in an image
+// of the window's size and put from there, through shared memory (MIT-SHM)
+// when the server offers it, else as an XPutImage; a whole-window clear is a
+// fill done by the server, with no pixels sent.
 //
-// A shared image is read by the server after the requests have left, so a put
-// into it waits for the server's completion event before the next one; damage
-// that comes meanwhile is gathered and goes out with the next put.
+// The shared image is written while the server may still be reading an
+// earlier put from it. That is safe here: the surface only ever gains newer
+// pixels, each pixel that changes is in the damage of a later put, and the
+// server does the puts in order, so what the window shows once the last put
+// is done is the surface as it stood when that put was made. No put waits
+// for the server, and no completion event wakes the loop.
+//
+// The shared-memory puts and the fills go out through the display's XCB
+// connection (no Xlib request buffer, GC cache or per-request bookkeeping in
+// the way), flushed with one poll and one write, and one read for the events
+// that the flush may have taken in.
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
+#include <xcb/xcb.h>
 
-#include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "portable/raster/software_surface.h"
+#include "portable/x11/pixel_format.h"
 
 namespace lumetra {
 
 struct FramePresenter {
     Display* display = nullptr;
+    xcb_connection_t* connection = nullptr; // the display's own, for the requests of each tick
     Window window = 0;
     Visual* visual = nullptr;
     int depth = 0;
+    PixelFormat format;
     GC gc = nullptr;
-    std::uint32_t opaqueBits = 0;     // alpha of a 32-bit visual
     bool shmAllowed = true;
     bool shm = false;                 // the image lives in shared memory
-    int completionEventType = -1;
     XShmSegmentInfo segment{};
     XImage* image = nullptr;
-    std::vector<std::uint32_t> plainPixels; // behind the image without shared memory
+    std::vector<unsigned char> plainPixels; // behind the image without shared memory
     int width = 0;
     int height = 0;
-    int putsInFlight = 0;             // shared-memory puts not yet completed
-    std::vector<DamageRect> waiting;  // damage gathered while a put is in flight
-    std::vector<DamageRect> putting;  // the rectangles of the put being made
 
-    // Told of every rectangle put, for the event log.
-    std::function<void(const DamageRect& rect)> onPut;
+    // Told of every rectangle put ("put") or filled ("fill"), for the event log.
+    std::function<void(const char* what, const DamageRect& rect)> onRequest;
 };
 
-// Sets the presenter up for the window and an image of width x height.
-void openPresenter(FramePresenter& presenter, Display* display, Window window, Visual* visual, int depth,
-                   bool shmAllowed, int width, int height);
-// A new size of the surface: a new image. Whatever was waiting is put first.
-void resizePresenter(FramePresenter& presenter, const SoftwareSurface& surface);
 // What a rectangle more costs the server, in pixels that it would rather
 // copy: the surface sends the bounding rectangle instead of its written tiles
 // when that comes cheaper.
 constexpr long putRectangleCost = 1024;
 
-// Puts these rectangles of the surface (with whatever was waiting), or gathers
-// them when a shared-memory put is in flight.
-void presentDamage(FramePresenter& presenter, const SoftwareSurface& surface, const std::vector<DamageRect>& damage);
-// An event from the loop: a completion of a shared-memory put lets the
-// gathered damage go out. Returns true when the event was the presenter's.
-bool handlePresenterEvent(FramePresenter& presenter, const XEvent& event, const SoftwareSurface& surface);
-// Puts everything that waits and returns once the server has drawn it.
-void drainPresenter(FramePresenter& presenter, const SoftwareSurface& surface);
+// Sets the presenter up for the window and an image of width x height.
+// Returns false when the image's memory cannot be had.
+bool openPresenter(FramePresenter& presenter, Display* display, Window window, Visual* visual, int depth,
+                   const PixelFormat& format, bool shmAllowed, int width, int height);
+// A new size: a new image, after the server has done with the old one.
+// Returns false when its memory cannot be had; there is then no image until a
+// later resize succeeds.
+bool resizePresenter(FramePresenter& presenter, int width, int height);
+// The bytes that an image of width x height takes without shared memory.
+std::size_t plainImageBytes(const FramePresenter& presenter, int width, int height);
+// Fills the rectangle of the window with black on the server.
+void fillOnServer(FramePresenter& presenter, const DamageRect& rect);
+// Converts these rectangles of the surface into the image and puts them.
+void putDamage(FramePresenter& presenter, const SoftwareSurface& surface, const std::vector<DamageRect>& damage);
+// Sends the requests made so far; Xlib's own too when xlibToo (after requests
+// made through Xlib, such as those of the event handling).
+void flushPresenter(FramePresenter& presenter, bool xlibToo);
+// Returns once the server has done every request sent so far.
+void settlePresenter(FramePresenter& presenter);
 void closePresenter(FramePresenter& presenter);
 
 // The union of two rectangles; an empty one adds nothing.

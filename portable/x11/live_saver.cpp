@@ -9,12 +9,15 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <new>
 
 #include "engine/saver_engine.h"
 #include "portable/raster/png_writer.h"
 #include "portable/raster/software_surface.h"
 #include "portable/x11/frame_presenter.h"
 #include "portable/x11/live_host.h"
+#include "portable/x11/live_surface.h"
 #include "portable/x11/live_target.h"
 #include "portable/x11/termination_signals.h"
 #include "portable/x11/x11_errors.h"
@@ -38,7 +41,7 @@ struct LiveSession {
     Display* display = nullptr;
     LiveTarget target;
     FramePresenter presenter;
-    SoftwareSurface surface{0, 0};
+    LiveSurface surface;
     LiveHost host;
     std::FILE* log = nullptr;
 
@@ -50,9 +53,15 @@ struct LiveSession {
     std::uint64_t ticks = 0;
     DamageRect exposed;
     std::vector<DamageRect> damage; // kept from tick to tick, so that a tick allocates nothing
+    bool drawing = false;          // false on a window whose visual lumetra cannot draw on
     bool ending = false;
     bool reachedTickLimit = false;
     bool targetDestroyed = false;
+    bool outOfMemory = false;      // a new size's memory failed after it seemed to be there
+    bool sizeRefusalSaid = false;
+    // Requests made through Xlib since the last flush (the window's set-up,
+    // the handling of events): XCB's flush alone would leave them in Xlib's buffer.
+    bool xlibRequestsMade = true;
 
     LiveSession(const LiveRun& run, const SaverSettings& settings, const LiveProbe& probe)
         : run(run), probe(probe), host(settings)
@@ -83,7 +92,16 @@ void end(LiveSession& s, const char* reason)
 void announceReady(LiveSession& s)
 {
     logEvent(s, "ready 0x%lx %dx%d %s", s.target.window, s.surface.width(), s.surface.height(),
-             s.presenter.shm ? "shm" : "plain");
+             !s.drawing ? "none" : s.presenter.shm ? "shm" : "plain");
+    if (!s.log)
+        return;
+    // The settings the run draws with, as the numbers a save would store.
+    const SaverSettings& settings = s.host.engine.settings();
+    std::fputs("settings", s.log);
+    for (StoredValue value : storedValuesInLoadOrder)
+        std::fprintf(s.log, " %s=%u", storedValueName(value), storedNumberOf(settings, value));
+    std::fputc('\n', s.log);
+    std::fflush(s.log);
 }
 
 // The full-screen saver owns the keyboard and the pointer, and measures the
@@ -103,17 +121,57 @@ void takeInput(LiveSession& s)
     }
 }
 
+// Whether the memory that a new size takes can be had, asked before anything
+// is given up: the surface's pixels and damage tiles, and an image of the
+// window's pixels (in the process's own memory when shared memory fails), held
+// together with what the old size holds: more than a resize takes at its peak. Without an address-space limit the
+// answer is almost always yes; with one (ulimit -v) it is exact.
+bool memoryForSize(const LiveSession& s, int width, int height)
+{
+    const std::size_t w = static_cast<std::size_t>(clampFramebufferSide(width));
+    const std::size_t h = static_cast<std::size_t>(clampFramebufferSide(height));
+    // The pixels, and a sixteenth more and a mebibyte for the surface's own
+    // records of what was drawn (a byte per 64 pixels, and a bounded list).
+    const std::size_t surfaceBytes = w * h * 4 + w * h / 16 + (std::size_t{1} << 20);
+    const std::size_t imageBytes =
+        plainImageBytes(s.presenter, static_cast<int>(w), static_cast<int>(h));
+    std::unique_ptr<unsigned char[]> surfaceBlock(new (std::nothrow) unsigned char[surfaceBytes]);
+    std::unique_ptr<unsigned char[]> imageBlock(new (std::nothrow) unsigned char[imageBytes + 1]);
+    return surfaceBlock && imageBlock;
+}
+
 // A size change: the size message, then the full redraw that a window class
 // with CS_HREDRAW | CS_VREDRAW gets, which clears the figure drawn so far.
+// When the new size's memory cannot be had the saver goes on at the size it
+// has, drawing into the top-left part of the window.
 void resize(LiveSession& s, int width, int height)
 {
-    s.host.nowNs = monotonicNs();
-    s.surface.resize(width, height);
-    s.host.clientWidth = width;
-    s.host.clientHeight = height;
-    s.host.engine.onSize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
-    SaverEngine::onEraseBackground(s.surface, width, height);
-    resizePresenter(s.presenter, s.surface);
+    if (!memoryForSize(s, width, height)) {
+        logEvent(s, "size %d %d refused: not enough memory", width, height);
+        if (!s.sizeRefusalSaid) {
+            std::fprintf(stderr, "lumetra: not enough memory for a window of %dx%d; drawing on at %dx%d\n", width,
+                         height, s.surface.width(), s.surface.height());
+            s.sizeRefusalSaid = true;
+        }
+        return;
+    }
+    try {
+        s.host.nowNs = monotonicNs();
+        s.surface.software().resize(width, height);
+        s.host.clientWidth = width;
+        s.host.clientHeight = height;
+        s.host.engine.onSize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+        SaverEngine::onEraseBackground(s.surface, width, height);
+        if (!resizePresenter(s.presenter, s.surface.width(), s.surface.height()))
+            throw std::bad_alloc();
+    } catch (const std::bad_alloc&) {
+        // Whatever was half made is left alone; nothing is drawn any more.
+        std::fprintf(stderr, "lumetra: not enough memory for a window of %dx%d; the saver ends\n", width, height);
+        s.outOfMemory = true;
+        s.drawing = false;
+        end(s, "out of memory");
+        return;
+    }
     s.exposed = DamageRect{0, 0, s.surface.width(), s.surface.height()};
     logEvent(s, "size %d %d after %llu ticks", width, height, static_cast<unsigned long long>(s.ticks));
 }
@@ -145,8 +203,6 @@ void handleMotion(LiveSession& s, const XMotionEvent& motion)
 
 void handleEvent(LiveSession& s, XEvent& event)
 {
-    if (handlePresenterEvent(s.presenter, event, s.surface))
-        return;
     const Window window = s.target.window;
     switch (event.type) {
     case Expose:
@@ -156,7 +212,7 @@ void handleEvent(LiveSession& s, XEvent& event)
         }
         break;
     case ConfigureNotify:
-        if (event.xconfigure.window == window &&
+        if (event.xconfigure.window == window && s.drawing &&
             (event.xconfigure.width != s.host.clientWidth || event.xconfigure.height != s.host.clientHeight))
             resize(s, event.xconfigure.width, event.xconfigure.height);
         break;
@@ -209,23 +265,35 @@ void tick(LiveSession& s, std::int64_t now)
         logEvent(s, "hold %llu", static_cast<unsigned long long>(holdMs));
 }
 
+// What changed since the last look goes to the server: a clear of the whole
+// window as the server's own fill, then the damage drawn after it and the
+// parts of the window uncovered meanwhile as pixels.
 void present(LiveSession& s)
 {
-    s.surface.takeDamageRects(s.damage, putRectangleCost);
+    if (s.surface.takeClear())
+        fillOnServer(s.presenter, DamageRect{0, 0, s.surface.width(), s.surface.height()});
+    s.surface.software().takeDamageRects(s.damage, putRectangleCost);
     if (!s.exposed.empty())
         s.damage.push_back(s.exposed);
     s.exposed = DamageRect{};
     if (!s.damage.empty())
-        presentDamage(s.presenter, s.surface, s.damage);
+        putDamage(s.presenter, s.surface.software(), s.damage);
 }
 
-// Waits for the display, a signal or the next time the host has something to do.
-void waitForWork(LiveSession& s, int signalFd, std::int64_t wakeNs)
+struct Readiness {
+    bool display = false;
+    bool signal = false;
+};
+
+// Waits for the display, a signal or the next time the host has something to
+// do, in one ppoll; says which descriptors woke it.
+Readiness waitForWork(LiveSession& s, int signalFd, std::int64_t wakeNs)
 {
-    // A sync or a blocked write may have read events into Xlib's queue; the
-    // socket would not wake the loop for those.
+    Readiness ready;
+    // A flush or a reply may have read events into Xlib's queue; the socket
+    // would not wake the loop for those.
     if (XEventsQueued(s.display, QueuedAlready) > 0)
-        return;
+        return ready;
     pollfd fds[2] = {{ConnectionNumber(s.display), POLLIN, 0}, {signalFd, POLLIN, 0}};
     timespec timeout{};
     timespec* timeoutPointer = nullptr;
@@ -235,8 +303,11 @@ void waitForWork(LiveSession& s, int signalFd, std::int64_t wakeNs)
         timeout.tv_nsec = static_cast<long>(left % 1000000000);
         timeoutPointer = &timeout;
     }
-    ppoll(fds, signalFd >= 0 ? 2 : 1, timeoutPointer, nullptr);
-    drainTerminationPipe();
+    if (ppoll(fds, signalFd >= 0 ? 2 : 1, timeoutPointer, nullptr) > 0) {
+        ready.display = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+        ready.signal = signalFd >= 0 && (fds[1].revents & POLLIN) != 0;
+    }
+    return ready;
 }
 
 bool readyToFinish(const LiveSession& s)
@@ -244,15 +315,30 @@ bool readyToFinish(const LiveSession& s)
     return !s.host.engine.holding() && (s.mapped || !s.target.owned);
 }
 
+// The events that Xlib holds already: none of this reads the socket.
+// Returns true when it handled any (whose handling may have made requests).
+bool handleQueuedEvents(LiveSession& s)
+{
+    bool handled = false;
+    while (!s.ending && XEventsQueued(s.display, QueuedAlready) > 0) {
+        XEvent event;
+        XNextEvent(s.display, &event);
+        handleEvent(s, event);
+        handled = true;
+    }
+    return handled;
+}
+
+// One pass per wake-up: the events that came, the tick if it is due, what it
+// drew put and flushed in one write, then one wait. The socket is read only
+// when the wait says that it holds something, and the signal pipe only when
+// a signal came.
 void runLoop(LiveSession& s, int signalFd)
 {
     for (;;) {
-        while (!s.ending && XPending(s.display) > 0) {
-            XEvent event;
-            XNextEvent(s.display, &event);
-            handleEvent(s, event);
-        }
-        if (terminationRequested())
+        if (handleQueuedEvents(s))
+            s.xlibRequestsMade = true;
+        if (terminationSignal() != 0)
             end(s, "signal");
         if (watchedWindowGone()) {
             s.targetDestroyed = true;
@@ -261,34 +347,44 @@ void runLoop(LiveSession& s, int signalFd)
         if (s.ending)
             return;
 
-        const std::int64_t now = monotonicNs();
-        s.host.nowNs = now;
-        finishHold(s.host, s.surface, now);
-        const bool limitReached = s.probe.exitAfterTicks && s.ticks >= s.probe.tickLimit;
-        if (limitReached) {
-            if (readyToFinish(s)) {
+        std::int64_t wake = -1;
+        if (s.drawing) {
+            const std::int64_t now = monotonicNs();
+            s.host.nowNs = now;
+            finishHold(s.host, s.surface, now);
+            const bool limitReached = s.probe.exitAfterTicks && s.ticks >= s.probe.tickLimit;
+            if (limitReached && readyToFinish(s)) {
                 s.reachedTickLimit = true;
                 present(s);
                 end(s, "tick limit");
                 return;
             }
-        } else if (tickDue(s.host, now)) {
-            tick(s, now);
+            if (!limitReached && tickDue(s.host, now))
+                tick(s, now);
+            present(s);
+            wake = nextWakeNs(s.host);
+            if (limitReached)
+                wake = s.host.engine.holding() ? s.host.holdUntilNs : -1;
         }
-        present(s);
-        XFlush(s.display);
+        if (s.drawing)
+            flushPresenter(s.presenter, s.xlibRequestsMade);
+        else
+            XFlush(s.display);
+        s.xlibRequestsMade = false;
 
-        std::int64_t wake = nextWakeNs(s.host);
-        if (limitReached)
-            wake = s.host.engine.holding() ? s.host.holdUntilNs : -1;
-        waitForWork(s, signalFd, wake);
+        const Readiness ready = waitForWork(s, signalFd, wake);
+        if (ready.signal)
+            drainTerminationPipe();
+        if (ready.display)
+            XEventsQueued(s.display, QueuedAfterReading);
     }
 }
 
-// What the window shows, read back from the server.
+// What the window shows, read back from the server and widened from the
+// visual's bits to the surface's bytes.
 bool saveScreenshot(LiveSession& s, std::string& error)
 {
-    drainPresenter(s.presenter, s.surface);
+    settlePresenter(s.presenter);
     const int width = s.surface.width();
     const int height = s.surface.height();
     beginErrorTrap(s.display);
@@ -304,8 +400,9 @@ bool saveScreenshot(LiveSession& s, std::string& error)
     SoftwareSurface shot(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            shot.setPixel(x, y, makeColour((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF));
+            const std::uint32_t word =
+                surfaceWordOf(s.target.format, static_cast<std::uint32_t>(XGetPixel(image, x, y)));
+            shot.setPixel(x, y, colourOfPixel(word));
         }
     }
     XDestroyImage(image);
@@ -328,20 +425,35 @@ bool openSession(LiveSession& s, std::string& error)
         watchWindow(s.target.window);
     return true;
 }
-} // namespace
 
-int runLiveSaver(const LiveRun& run, const SaverSettings& settings, const LiveProbe* probe)
+// Window creation, the first size message and the first clear, as the window
+// gets them before it is shown.
+bool startDrawing(LiveSession& s)
 {
-    LiveSession s(run, settings, probe ? *probe : LiveProbe{});
+    s.surface.software().resize(s.target.width, s.target.height);
+    s.host.nowNs = monotonicNs();
+    s.host.clientWidth = s.target.width;
+    s.host.clientHeight = s.target.height;
+    s.host.engine.onCreate(s.host, s.run.seed);
+    s.host.engine.onSize(static_cast<std::uint32_t>(s.target.width), static_cast<std::uint32_t>(s.target.height));
+    SaverEngine::onEraseBackground(s.surface, s.target.width, s.target.height);
+    if (!openPresenter(s.presenter, s.display, s.target.window, s.target.visual, s.target.depth, s.target.format,
+                       s.run.shmAllowed, s.surface.width(), s.surface.height()))
+        return false;
+    s.presenter.onRequest = [&s](const char* what, const DamageRect& r) {
+        logEvent(s, "%s %d %d %d %d", what, r.left, r.top, r.right, r.bottom);
+    };
+    s.drawing = true;
+    return true;
+}
+
+int runSession(LiveSession& s)
+{
     std::string error;
     if (!openSession(s, error)) {
         std::fprintf(stderr, "lumetra: %s\n", error.c_str());
-        if (s.display)
-            XCloseDisplay(s.display);
         return liveStartRefused;
     }
-    if (run.announceSeed)
-        std::fprintf(stderr, "lumetra: seed %u\n", run.seed);
     if (!s.probe.eventLogPath.empty()) {
         s.log = std::fopen(s.probe.eventLogPath.c_str(), "w");
         if (!s.log)
@@ -349,18 +461,16 @@ int runLiveSaver(const LiveRun& run, const SaverSettings& settings, const LivePr
     }
     const int signalFd = watchTerminationSignals();
 
-    // Window creation, the first size message and the first clear, as the
-    // window gets them before it is shown.
-    s.surface.resize(s.target.width, s.target.height);
-    s.host.nowNs = monotonicNs();
-    s.host.clientWidth = s.target.width;
-    s.host.clientHeight = s.target.height;
-    s.host.engine.onCreate(s.host, run.seed);
-    s.host.engine.onSize(static_cast<std::uint32_t>(s.target.width), static_cast<std::uint32_t>(s.target.height));
-    SaverEngine::onEraseBackground(s.surface, s.target.width, s.target.height);
-    openPresenter(s.presenter, s.display, s.target.window, s.target.visual, s.target.depth, run.shmAllowed,
-                  s.surface.width(), s.surface.height());
-    s.presenter.onPut = [&s](const DamageRect& r) { logEvent(s, "put %d %d %d %d", r.left, r.top, r.right, r.bottom); };
+    if (!s.target.visualProblem.empty()) {
+        // XScreenSaver starts a saver that ends at once again and again; one
+        // that stays, drawing nothing, is left until it is told to go.
+        std::fprintf(stderr, "lumetra: %s; drawing nothing until ended\n", s.target.visualProblem.c_str());
+    } else if (!startDrawing(s)) {
+        std::fprintf(stderr, "lumetra: not enough memory for a window of %dx%d\n", s.target.width, s.target.height);
+        return liveRunFailed;
+    }
+    if (s.run.announceSeed)
+        std::fprintf(stderr, "lumetra: seed %u\n", s.run.seed);
 
     if (s.target.owned) {
         showTarget(s.display, s.target);
@@ -371,21 +481,48 @@ int runLiveSaver(const LiveRun& run, const SaverSettings& settings, const LivePr
     }
 
     runLoop(s, signalFd);
-    if (!s.targetDestroyed)
+    if (!s.targetDestroyed && s.drawing)
         s.host.engine.onClose(s.host);
 
-    int status = liveRunEnded;
+    int status = s.outOfMemory ? liveRunFailed : liveRunEnded;
     if (s.reachedTickLimit && !s.probe.screenshotPath.empty() && !saveScreenshot(s, error)) {
         std::fprintf(stderr, "lumetra: %s: %s\n", s.probe.screenshotPath.c_str(), error.c_str());
         status = liveRunFailed;
     }
+    return status;
+}
+
+void closeSession(LiveSession& s)
+{
+    if (!s.display)
+        return;
     closePresenter(s.presenter);
     if (s.targetDestroyed)
         s.target.window = 0;
     closeTarget(s.display, s.target);
     XCloseDisplay(s.display);
-    if (s.log)
-        std::fclose(s.log);
+    s.display = nullptr;
+}
+} // namespace
+
+int runLiveSaver(const LiveRun& run, const SaverSettings& settings, const LiveProbe* probe)
+{
+    int status = liveRunFailed;
+    {
+        LiveSession s(run, settings, probe ? *probe : LiveProbe{});
+        try {
+            status = runSession(s);
+        } catch (const std::bad_alloc&) {
+            std::fprintf(stderr, "lumetra: not enough memory; the saver ends\n");
+            status = liveRunFailed;
+        }
+        closeSession(s);
+        if (s.log)
+            std::fclose(s.log);
+    }
+    // A saver told to end by a signal ends by it, once the window and the
+    // display are closed.
+    endBySignalIfRequested();
     return status;
 }
 

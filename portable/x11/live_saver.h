@@ -43,12 +43,13 @@ struct LiveProbe {
 
 // The exit statuses of a live run.
 constexpr int liveRunEnded = 0;      // dismissed, closed, signalled or done
-constexpr int liveRunFailed = 1;     // lost display, a probe's screenshot not written
-constexpr int liveStartRefused = 2;  // no display, no such window, unusable visual
+constexpr int liveRunFailed = 1;     // lost display, no memory for the window, a probe's screenshot not written
+constexpr int liveStartRefused = 2;  // no display, no such window, no TrueColor visual for a window of its own
 
 // Runs the saver with these settings until it is dismissed, closed or
-// signalled, and returns the exit status. Every failure has its message on
-// stderr.
+// signalled, and returns the exit status; a run ended by a signal ends the
+// process by that signal once the window and the display are closed. Every
+// failure has its message on stderr.
 int runLiveSaver(const LiveRun& run, const SaverSettings& settings, const LiveProbe* probe = nullptr);
 
 } // namespace lumetra

@@ -29,9 +29,10 @@ bool makeOwnWindow(Display* display, LiveMode mode, int width, int height, LiveT
     const int screen = DefaultScreen(display);
     const Window root = RootWindow(display, screen);
     target.name = mode == LiveMode::FullScreen ? "the full-screen window" : "the window";
-    if (!findDrawableVisual(display, screen, target.visual, target.depth)) {
+    if (!findDrawableVisual(display, screen, target.visual, target.depth, target.format)) {
+        PixelFormat unused;
         error = "the display offers " +
-                visualProblem(display, DefaultVisual(display, screen), DefaultDepth(display, screen)) +
+                visualProblem(display, DefaultVisual(display, screen), DefaultDepth(display, screen), unused) +
                 ", and no such visual besides";
         return false;
     }
@@ -106,11 +107,9 @@ bool useForeignWindow(Display* display, Window window, LiveTarget& target, std::
         error = target.name + ": an input-only window cannot be drawn in";
         return false;
     }
-    const std::string problem = visualProblem(display, attributes.visual, attributes.depth);
-    if (!problem.empty()) {
-        error = target.name + " has " + problem;
-        return false;
-    }
+    const std::string problem = visualProblem(display, attributes.visual, attributes.depth, target.format);
+    if (!problem.empty())
+        target.visualProblem = target.name + " has " + problem;
     beginErrorTrap(display);
     XSelectInput(display, window, foreignWindowEvents);
     if (endErrorTrap(display) != 0) {

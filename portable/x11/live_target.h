@@ -7,6 +7,7 @@
 #include <string>
 
 #include "portable/x11/live_saver.h"
+#include "portable/x11/pixel_format.h"
 
 namespace lumetra {
 
@@ -15,6 +16,8 @@ struct LiveTarget {
     bool owned = false;         // made here, destroyed at the end
     Visual* visual = nullptr;
     int depth = 0;
+    PixelFormat format;         // the visual's pixels, when it is usable
+    std::string visualProblem;  // else why not: a window not lumetra's own is then left undrawn
     int width = 0;
     int height = 0;
     Colormap colormap = 0;      // made for an own window whose visual is not the default
@@ -24,8 +27,10 @@ struct LiveTarget {
 };
 
 // Makes or looks up the target window and selects its events. An own window is
-// made width x height but not yet mapped. On failure returns false with a
-// message that names the window.
+// made width x height but not yet mapped, on a visual that lumetra draws on.
+// Another program's window is taken whatever its visual, with visualProblem
+// saying why it cannot be drawn in. On failure returns false with a message
+// that names the window.
 bool openTarget(Display* display, LiveMode mode, unsigned long windowId, int width, int height,
                 LiveTarget& target, std::string& error);
 

@@ -2,16 +2,30 @@
 
 namespace lumetra {
 
-// SIGTERM and SIGINT end the live saver cleanly: the handler only notes the
-// signal and wakes the event loop through a pipe, and the loop closes the
-// window and returns. A second signal while that is under way ends the process
-// at once, for a saver whose display no longer answers.
+// SIGTERM, SIGINT and SIGHUP end the live saver as a signal ends any program
+// that XScreenSaver runs: the handler only notes the signal and wakes the
+// event loop through a pipe; the loop closes the window and the display, and
+// then the process ends by the same signal (its default action restored and
+// the signal raised), so that whoever waits for it sees a death by that signal
+// rather than an exit status.
+//
+// Closing talks to the X server, which may not answer (a server that is
+// stopped, or hung): the handler also arms a deadline, and when closing has
+// not finished by then the process ends by the signal at once. A second
+// signal while closing ends it at once too.
+
+// How long closing may take after a signal before the process ends without it.
+constexpr long closingDeadlineMs = 400;
 
 // Installs the handlers. Returns the descriptor that becomes readable when a
-// signal came, or -1 when the pipe could not be made.
+// signal came, or -1 when the pipe could not be made (the flag still works).
 int watchTerminationSignals();
-bool terminationRequested();
-// Empties the pipe after a wake-up.
+// The signal that asked the saver to end, 0 for none.
+int terminationSignal();
+// Empties the pipe after the loop saw it readable.
 void drainTerminationPipe();
+// After closing: when a signal asked for the end, ends the process by it and
+// does not return.
+void endBySignalIfRequested();
 
 } // namespace lumetra

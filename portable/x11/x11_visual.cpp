@@ -32,37 +32,68 @@ int bitsPerPixelOfDepth(Display* display, int depth)
 }
 } // namespace
 
-std::string visualProblem(Display* display, const Visual* visual, int depth)
+std::string visualProblem(Display* display, const Visual* visual, int depth, PixelFormat& format)
 {
     const std::string what = std::to_string(depth) + "-bit " + className(visual->c_class) + " visual";
-    const std::string wanted = "; lumetra draws only on 24- or 32-bit TrueColor";
-    if (visual->c_class != TrueColor || (depth != 24 && depth != 32))
+    const std::string wanted = "; lumetra draws only on TrueColor";
+    if (visual->c_class != TrueColor)
         return "a " + what + wanted;
-    if (visual->red_mask != 0xFF0000u || visual->green_mask != 0xFF00u || visual->blue_mask != 0xFFu)
-        return "a " + what + " with its colours in an unusual order" + wanted + " in the order red, green, blue";
-    if (bitsPerPixelOfDepth(display, depth) != 32)
-        return "a " + what + " that packs its pixels in fewer than 32 bits" + wanted + " with 32-bit pixels";
+    const int bits = bitsPerPixelOfDepth(display, depth);
+    if (!makePixelFormat(depth, bits, static_cast<std::uint32_t>(visual->red_mask),
+                         static_cast<std::uint32_t>(visual->green_mask), static_cast<std::uint32_t>(visual->blue_mask),
+                         format))
+        return "a " + what + " whose " + std::to_string(bits) + "-bit pixels or colour masks lumetra cannot write";
     return {};
 }
 
-bool findDrawableVisual(Display* display, int screen, Visual*& visual, int& depth)
+bool findDrawableVisual(Display* display, int screen, Visual*& visual, int& depth, PixelFormat& format)
 {
-    visual = DefaultVisual(display, screen);
-    depth = DefaultDepth(display, screen);
-    if (visualProblem(display, visual, depth).empty())
+    Visual* const defaultVisual = DefaultVisual(display, screen);
+    const int defaultDepth = DefaultDepth(display, screen);
+    const bool defaultUsable = visualProblem(display, defaultVisual, defaultDepth, format).empty();
+    if (defaultUsable && format.surfaceWords) {
+        visual = defaultVisual;
+        depth = defaultDepth;
         return true;
+    }
+    // The figure's colours exactly, on a screen whose default is of fewer bits.
     for (int candidate : {24, 32}) {
         XVisualInfo info;
+        PixelFormat candidateFormat;
         if (XMatchVisualInfo(display, screen, candidate, TrueColor, &info) &&
-            visualProblem(display, info.visual, info.depth).empty()) {
+            visualProblem(display, info.visual, info.depth, candidateFormat).empty()) {
             visual = info.visual;
             depth = info.depth;
+            format = candidateFormat;
             return true;
         }
     }
-    return false;
+    if (defaultUsable) {
+        visual = defaultVisual;
+        depth = defaultDepth;
+        visualProblem(display, visual, depth, format);
+        return true;
+    }
+    XVisualInfo wanted{};
+    wanted.screen = screen;
+    wanted.c_class = TrueColor;
+    int count = 0;
+    XVisualInfo* infos = XGetVisualInfo(display, VisualScreenMask | VisualClassMask, &wanted, &count);
+    int best = -1;
+    for (int i = 0; i < count; ++i) {
+        PixelFormat candidateFormat;
+        if ((best < 0 || infos[i].depth > infos[best].depth) &&
+            visualProblem(display, infos[i].visual, infos[i].depth, candidateFormat).empty())
+            best = i;
+    }
+    if (best >= 0) {
+        visual = infos[best].visual;
+        depth = infos[best].depth;
+        visualProblem(display, visual, depth, format);
+    }
+    if (infos)
+        XFree(infos);
+    return best >= 0;
 }
-
-std::uint32_t opaqueBitsFor(int depth) { return depth == 32 ? 0xFF000000u : 0u; }
 
 } // namespace lumetra

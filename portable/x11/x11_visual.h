@@ -1,24 +1,25 @@
 #pragma once
-// Which visuals the live saver can draw on: TrueColor of depth 24 or 32 whose
-// pixels are 32-bit words with red, green and blue in the bytes of the
-// software surface's own words (0x00RRGGBB), so a damaged rectangle goes to
-// the server as it stands.
+// Which visuals the live saver can draw on: every TrueColor visual whose
+// pixels are 8, 16, 24 or 32 bits (depths 15, 16, 24, 30 and 32 among them),
+// the software surface's words converted to the visual's masks as they go to
+// the server (pixel_format.h). PseudoColor, StaticGray and the other classes
+// with a colormap are not drawn on.
 #include <X11/Xlib.h>
 
-#include <cstdint>
 #include <string>
+
+#include "portable/x11/pixel_format.h"
 
 namespace lumetra {
 
-// Empty when the visual is usable, else what is wrong with it, for a message.
-std::string visualProblem(Display* display, const Visual* visual, int depth);
+// Empty when the visual is usable, and then format says its pixels; else what
+// is wrong with it, for a message.
+std::string visualProblem(Display* display, const Visual* visual, int depth, PixelFormat& format);
 
-// The screen's default visual when it is usable, else a usable 24- or 32-bit
-// TrueColor visual of the screen. False when the screen has none.
-bool findDrawableVisual(Display* display, int screen, Visual*& visual, int& depth);
-
-// The bits to set in every pixel put on a window of this depth: a 32-bit
-// visual carries alpha in the top byte, which must be opaque.
-std::uint32_t opaqueBitsFor(int depth);
+// The visual for a window of lumetra's own: the screen's default one when its
+// pixels are the surface's words, else a 24- or 32-bit TrueColor visual of the
+// screen, else the deepest usable TrueColor one (the default first). False
+// when the screen has no usable visual.
+bool findDrawableVisual(Display* display, int screen, Visual*& visual, int& depth, PixelFormat& format);
 
 } // namespace lumetra

@@ -110,6 +110,10 @@ TEST_F(ToolTest, HelpAndVersion)
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("render"), std::string::npos);
     EXPECT_NE(help.out.find("trace"), std::string::npos);
+    // The live saver, what a lumetra with no command does, and its XScreenSaver spellings.
+    for (const char* named : {"With no command, lumetra runs the saver live", "-root", "-window-id ID",
+                              "'lumetra run --help'"})
+        EXPECT_NE(help.out.find(named), std::string::npos) << named;
     ToolResult renderHelp = run({"render", "--help"});
     EXPECT_EQ(renderHelp.status, 0);
     EXPECT_NE(renderHelp.out.find("--images-per-sec"), std::string::npos);

@@ -21,6 +21,7 @@
 #include "engine/saver_engine.h"
 #include "portable/host/virtual_clock_host.h"
 #include "portable/raster/software_surface.h"
+#include "settings/record/choice_bits.h"
 #include "settings/record/saver_settings.h"
 #include "x11_session.h"
 
@@ -138,13 +139,6 @@ class SixteenBitServerTest : public LiveSaverTest {
 protected:
     std::vector<std::string> serverArgs() const override { return {"-screen", "0", "640x480x16"}; }
 };
-class SixteenBitOnlyServerTest : public LiveSaverTest {
-protected:
-    std::vector<std::string> serverArgs() const override
-    {
-        return {"-screen", "0", "640x480x16", "-extension", "Composite"};
-    }
-};
 } // namespace
 
 TEST_F(LiveSaverTest, WindowShowsTheFrameThatRenderWritesForTheSameSeedSizeAndTicks)
@@ -206,6 +200,9 @@ TEST_F(LiveSaverTest, DrawsOnlyInTheWindowItIsGiven)
         {"--window-id in hexadecimal", {"run", "--window-id"}, false},
         {"-window-id in decimal, no subcommand", {"-window-id"}, true},
         {"-root with XSCREENSAVER_WINDOW", {}, false},
+        // The preview, as XScreenSaver's settings program adds it to the programs line.
+        {"-root --window-id, the window id winning", {"-root", "--window-id"}, false},
+        {"--window-id before -root", {"-window-id", "HERE", "-root"}, false},
     };
     const unsigned long white = WhitePixel(display, DefaultScreen(display));
     for (const Case& c : cases) {
@@ -220,7 +217,12 @@ TEST_F(LiveSaverTest, DrawsOnlyInTheWindowItIsGiven)
             args = {"-root"};
             options.setEnvironment = {"XSCREENSAVER_WINDOW=" + hex(given)};
         } else {
-            args.push_back(c.decimal ? std::to_string(given) : hex(given));
+            const std::string id = c.decimal ? std::to_string(given) : hex(given);
+            const auto here = std::find(args.begin(), args.end(), "HERE");
+            if (here != args.end())
+                *here = id;
+            else
+                args.push_back(id);
         }
         const std::vector<std::string> settings{"--seed", "21", "--images-per-sec", "500"};
         args.insert(args.end(), {"--defaults", "--exit-after-ticks", "150"});
@@ -377,6 +379,72 @@ TEST_F(LiveSaverTest, ResizeMidCycleGivesTheSizeMessageAndAFullRedraw)
     EXPECT_EQ(differingPixels(readPng(shot), expected), 0);
 }
 
+// A window made larger than the memory allows: the saver goes on at the size
+// it has (the figure in the top-left part of the window) and says so once,
+// then takes the next size that fits. Without a limit the largest window the
+// surface holds, 16384 x 16384, is simply drawn.
+TEST_F(LiveSaverTest, ResizeBeyondTheMemoryKeepsTheOldSize)
+{
+    struct Case {
+        const char* name;
+        const char* addressLimitKiB; // empty: none
+        bool refused;
+    };
+    std::vector<Case> cases{{"no limit", "", false}};
+#if !defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' shadow memory needs more address space than any such limit leaves.
+    cases.push_back({"ulimit -v 200000", "200000", true});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path log = dir / "log";
+        fs::remove(log);
+        std::string command = std::string(LUMETRA_LIVE_PROBE) +
+                              " --window --defaults --seed 6 --size 300x200 --images-per-sec 1000 --event-log " +
+                              log.string();
+        if (*c.addressLimitKiB)
+            command = std::string("ulimit -v ") + c.addressLimitKiB + " && exec " + command;
+        children.push_back(spawn({"sh", "-c", command}, server.name(), dir, "oom"));
+        Child& run = children.back();
+        const std::string ready = waitForLog(log, "ready");
+        ASSERT_FALSE(ready.empty()) << fileText(run.err);
+        const Window window = std::stoul(ready.substr(6), nullptr, 16);
+        XResizeWindow(display, window, 16384, 16384);
+        XSync(display, False);
+        if (c.refused) {
+            ASSERT_FALSE(waitForLog(log, "size 16384 16384 refused: not enough memory").empty()) << fileText(log);
+            sleepSeconds(0.3);
+            EXPECT_TRUE(stillRunning(run)) << fileText(run.err);
+            EXPECT_NE(fileText(run.err).find("lumetra: not enough memory for a window of 16384x16384; drawing on at "
+                                             "300x200"),
+                      std::string::npos)
+                << fileText(run.err);
+        } else {
+            ASSERT_FALSE(waitForLog(log, "size 16384 16384 after").empty()) << fileText(log) << fileText(run.err);
+        }
+        XResizeWindow(display, window, 250, 150);
+        XSync(display, False);
+        ASSERT_FALSE(waitForLog(log, "size 250 150 after").empty()) << fileText(log) << fileText(run.err);
+        const std::size_t lines = linesOf(log).size();
+        ASSERT_FALSE(waitForLine(log, [&](const std::string&) { return linesOf(log).size() > lines + 100; }, exitWait)
+                         .empty())
+            << "ticks go on";
+        kill(run.pid, SIGTERM);
+        ASSERT_TRUE(waitForExit(run, exitWait));
+        EXPECT_EQ(run.signal, SIGTERM) << "status " << run.status << ": " << fileText(run.err);
+    }
+#if !defined(__SANITIZE_ADDRESS__)
+    // A first size beyond the memory ends the start with a message.
+    children.push_back(spawn({"sh", "-c", std::string("ulimit -v 200000 && exec ") + LUMETRA_TOOL +
+                                              " --window --defaults --seed 1 --size 8192x8192"},
+                             server.name(), dir, "first"));
+    Child& first = children.back();
+    ASSERT_TRUE(waitForExit(first, exitWait));
+    EXPECT_EQ(first.status, 1);
+    EXPECT_NE(fileText(first.err).find("lumetra: not enough memory"), std::string::npos) << fileText(first.err);
+#endif
+}
+
 TEST_F(LiveSaverTest, EachTickSendsOnlyItsDamagedRectangle)
 {
     const fs::path log = dir / "log";
@@ -413,7 +481,7 @@ TEST_F(LiveSaverTest, EachTickSendsOnlyItsDamagedRectangle)
     EXPECT_LT(largest, 1920L * 1080L / 8) << "a tick's rectangle is the object's, not the frame";
 }
 
-TEST_F(LiveSaverTest, SignalsEndItCleanly)
+TEST_F(LiveSaverTest, SignalsEndItAfterClosingAndByTheSignal)
 {
     struct Case {
         const char* name;
@@ -423,6 +491,7 @@ TEST_F(LiveSaverTest, SignalsEndItCleanly)
     const Case cases[] = {
         {"SIGTERM, own window", {"--window"}, SIGTERM},
         {"SIGINT, own window", {"--window"}, SIGINT},
+        {"SIGHUP, full screen", {"--fullscreen"}, SIGHUP},
         {"SIGTERM, -root on the root window", {"-root"}, SIGTERM},
         {"SIGTERM during a long completion delay", {"--window", "--images-per-sec", "1000", "--end-delay", "60"}, SIGTERM},
     };
@@ -431,12 +500,37 @@ TEST_F(LiveSaverTest, SignalsEndItCleanly)
         const fs::path log = dir / "log";
         fs::remove(log);
         std::vector<std::string> args = c.args;
-        args.insert(args.end(), {"--defaults", "--event-log", log.string()});
+        args.insert(args.end(), {"--defaults", "--seed", "1", "--event-log", log.string()});
         Child& run = start(args);
         ASSERT_FALSE(waitForLog(log, "tick 20").empty());
         kill(run.pid, c.signal);
-        expectCleanEnd(run, c.name);
+        // Closed first (the log says why it ended), then ended by the signal
+        // itself, as XScreenSaver expects of a saver that it stops.
+        ASSERT_TRUE(waitForExit(run, exitWait)) << c.name << ": still running";
+        EXPECT_EQ(run.signal, c.signal) << "status " << run.status << ": " << fileText(run.err);
         EXPECT_FALSE(waitForLog(log, "end signal", 0).empty());
+        EXPECT_TRUE(fileText(run.err).empty()) << fileText(run.err);
+    }
+}
+
+// A server that no longer answers (stopped, or hung) cannot hold the saver:
+// closing waits for it only briefly, and the process ends by the signal.
+TEST_F(LiveSaverTest, SignalEndsItWithinASecondWhenTheServerIsStopped)
+{
+    for (const char* mode : {"-root", "--window"}) {
+        SCOPED_TRACE(mode);
+        const fs::path log = dir / "log";
+        fs::remove(log);
+        Child& run = start({mode, "--defaults", "--seed", "2", "--images-per-sec", "1000", "--event-log", log.string()});
+        ASSERT_FALSE(waitForLog(log, "tick 20").empty());
+        ASSERT_EQ(kill(server.pid(), SIGSTOP), 0);
+        sleepSeconds(0.2);
+        kill(run.pid, SIGTERM);
+        const bool ended = waitForExit(run, 1.0);
+        kill(server.pid(), SIGCONT);
+        EXPECT_TRUE(ended) << "still running a second after SIGTERM";
+        ASSERT_TRUE(waitForExit(run, exitWait));
+        EXPECT_EQ(run.signal, SIGTERM) << "status " << run.status << ": " << fileText(run.err);
     }
 }
 
@@ -455,6 +549,7 @@ TEST_F(LiveSaverTest, BadWindowOrDisplayIsRefusedWithStatusTwo)
         {"no such window", {"run", "--window-id", "0x1fffff0"}, {}, "lumetra: --window-id 0x1fffff0: no such window"},
         {"not a window id", {"-window-id", "0x"}, {}, "lumetra: --window-id 0x: expected a window id"},
         {"window id zero", {"-window-id", "0"}, {}, "lumetra: --window-id 0: expected a window id"},
+        {"empty window id", {"-root", "-window-id", ""}, {}, "lumetra: --window-id : expected a window id"},
         {"input-only window", {"-window-id", hex(inputOnly)}, {}, "an input-only window cannot be drawn in"},
         {"XSCREENSAVER_WINDOW gone", {"-root"}, {{"XSCREENSAVER_WINDOW=0x1fffff0"}, {}},
          "lumetra: XSCREENSAVER_WINDOW 0x1fffff0: no such window"},
@@ -485,105 +580,339 @@ TEST_F(SixteenBitServerTest, OwnWindowTakesA32BitVisualAndShowsTheSameFrame)
     EXPECT_EQ(differingPixels(readPng(shot), render({"--seed", "4", "--size", "300x200", "--ticks", "120"}, "r.png")), 0);
 }
 
-TEST_F(SixteenBitOnlyServerTest, UnusableVisualIsRefusedWithStatusTwo)
+// Every TrueColor depth: the root window as XScreenSaver hands it over, and a
+// window of lumetra's own where the screen has nothing deeper, show the frame
+// that render writes, cut to the visual's bits per channel.
+struct ScreenDepth {
+    const char* name;
+    std::vector<std::string> serverArgs;
+    int redBits, greenBits, blueBits;
+};
+
+void PrintTo(const ScreenDepth& depth, std::ostream* out) { *out << depth.name; }
+
+class ScreenDepthTest : public LiveSaverTest, public ::testing::WithParamInterface<ScreenDepth> {
+protected:
+    std::vector<std::string> serverArgs() const override { return GetParam().serverArgs; }
+};
+
+TEST_P(ScreenDepthTest, ShowsTheFrameCutToTheVisualsBits)
 {
+    const ScreenDepth& depth = GetParam();
+    const std::vector<std::string> settings{"--seed", "31", "--images-per-sec", "1000", "--colour", "low",
+                                            "--shapes", "all", "--object-size", "30"};
     struct Case {
-        std::vector<std::string> args;
-        std::string message;
+        const char* name;
+        std::vector<std::string> mode;
     };
-    const Case cases[] = {
-        {{"--window"}, "lumetra: the display offers a 16-bit TrueColor visual; lumetra draws only on 24- or 32-bit "
-                       "TrueColor, and no such visual besides"},
-        {{"--fullscreen"}, "lumetra: the display offers a 16-bit TrueColor visual"},
-        {{"-root"}, "lumetra: the root window has a 16-bit TrueColor visual; lumetra draws only on 24- or 32-bit TrueColor"},
-    };
+    const Case cases[] = {{"-root", {"-root"}},
+                          {"--window", {"--window", "--size", "320x240"}},
+                          {"--window through XPutImage", {"--window", "--size", "320x240", "--no-shm"}}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args[0]);
-        std::vector<std::string> args = c.args;
-        args.push_back("--defaults");
+        SCOPED_TRACE(c.name);
+        const fs::path log = dir / "log";
+        const fs::path shot = dir / "shot.png";
+        std::vector<std::string> args = c.mode;
+        args.insert(args.end(), {"--defaults", "--exit-after-ticks", "200", "--screenshot", shot.string(),
+                                 "--event-log", log.string()});
+        args.insert(args.end(), settings.begin(), settings.end());
         Child& run = start(args);
-        ASSERT_TRUE(waitForExit(run, exitWait));
-        EXPECT_EQ(run.status, 2);
-        EXPECT_NE(fileText(run.err).find(c.message), std::string::npos) << fileText(run.err);
+        expectCleanEnd(run, "the run");
+        const std::string ready = waitForLog(log, "ready", 0);
+        ASSERT_FALSE(ready.empty()) << fileText(log);
+        const Window window = std::stoul(ready.substr(6), nullptr, 16);
+        const int width = c.mode[0] == "-root" ? 640 : 320, height = c.mode[0] == "-root" ? 480 : 240;
+
+        std::vector<std::string> renderArgs{"--size", std::to_string(width) + "x" + std::to_string(height), "--ticks",
+                                            "200"};
+        renderArgs.insert(renderArgs.end(), settings.begin(), settings.end());
+        const Picture expected =
+            reducedTo(render(renderArgs, "render.png"), depth.redBits, depth.greenBits, depth.blueBits);
+        // What the probe read back from its window, and, for the root window,
+        // what the screen itself shows.
+        EXPECT_EQ(differingPixels(readPng(shot), expected), 0);
+        if (c.mode[0] == "-root") {
+            EXPECT_EQ(differingPixels(readWindow(display, window, 0, 0, width, height), expected), 0);
+        }
     }
 }
 
-// What XScreenSaver's settings program may put on the command line, from the
-// settings description: every argument at both ends of its range is taken, the
-// defaults are the saver's initial settings, and a value past a slider's end is
-// refused. A start that gets past the options stops at the window that is not there.
-TEST_F(LiveSaverTest, EveryArgumentOfTheSettingsDescriptionIsTaken)
+INSTANTIATE_TEST_SUITE_P(
+    Visuals, ScreenDepthTest,
+    ::testing::Values(ScreenDepth{"depth15", {"-screen", "0", "640x480x15", "-extension", "Composite"}, 5, 5, 5},
+                      ScreenDepth{"depth16", {"-screen", "0", "640x480x16", "-extension", "Composite"}, 5, 6, 5},
+                      ScreenDepth{"depth30", {"-screen", "0", "640x480x30", "-extension", "Composite"}, 8, 8, 8}),
+    [](const ::testing::TestParamInfo<ScreenDepth>& info) { return std::string(info.param.name); });
+
+// A visual with a colormap (8-bit PseudoColor): XScreenSaver would start a
+// saver that ends at once again and again, so in a window handed over the
+// saver says why it draws nothing and stays until it is told to go.
+class PseudoColorServerTest : public LiveSaverTest {
+protected:
+    std::vector<std::string> serverArgs() const override
+    {
+        return {"-screen", "0", "640x480x8", "-extension", "Composite"};
+    }
+};
+
+TEST_F(PseudoColorServerTest, HandedOverWindowIsLeftUndrawnUntilTheEnd)
 {
-    const std::string xml = fileText(LUMETRA_XML);
-    ASSERT_FALSE(xml.empty());
-    struct Slider {
-        std::string arg;
-        long low, high, initial;
+    const Window preview = makeWindow(20, 20, 200, 150, BlackPixel(display, DefaultScreen(display)));
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool destroyPreview;
     };
-    std::vector<Slider> sliders;
+    const Case cases[] = {
+        {"-root, ended by SIGTERM", {"-root"}, false},
+        {"--window-id, ended by its window going", {"-root", "--window-id", hex(preview)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Picture before = readWindow(display, DefaultRootWindow(display), 0, 0, 640, 480);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--defaults", "--images-per-sec", "1000"});
+        Child& run = start(args);
+        ASSERT_FALSE(waitForLine(run.err, [](const std::string& line) { return !line.empty(); }, exitWait).empty());
+        EXPECT_NE(fileText(run.err).find("8-bit PseudoColor visual; lumetra draws only on TrueColor; drawing nothing "
+                                         "until ended"),
+                  std::string::npos)
+            << fileText(run.err);
+        sleepSeconds(0.5);
+        EXPECT_TRUE(stillRunning(run)) << "it stays, so that XScreenSaver does not start it again and again";
+        EXPECT_EQ(differingPixels(readWindow(display, DefaultRootWindow(display), 0, 0, 640, 480), before), 0);
+        if (c.destroyPreview) {
+            XDestroyWindow(display, preview);
+            XSync(display, False);
+            expectCleanEnd(run, c.name);
+        } else {
+            kill(run.pid, SIGTERM);
+            ASSERT_TRUE(waitForExit(run, exitWait));
+            EXPECT_EQ(run.signal, SIGTERM);
+        }
+    }
+}
+
+// The screen's 8-bit TrueColor visual (3, 3 and 2 bits, blue on top) serves a
+// window of lumetra's own.
+TEST_F(PseudoColorServerTest, OwnWindowTakesTheScreensTrueColorVisual)
+{
+    const fs::path shot = dir / "shot.png";
+    const std::vector<std::string> settings{"--seed", "12", "--size", "200x150", "--images-per-sec", "1000"};
+    std::vector<std::string> args{"--window", "--defaults", "--exit-after-ticks", "150", "--screenshot", shot.string()};
+    args.insert(args.end(), settings.begin(), settings.end());
+    Child& run = start(args);
+    expectCleanEnd(run, "the run");
+    std::vector<std::string> renderArgs{"--ticks", "150"};
+    renderArgs.insert(renderArgs.end(), settings.begin(), settings.end());
+    EXPECT_EQ(differingPixels(readPng(shot), reducedTo(render(renderArgs, "render.png"), 3, 3, 2)), 0);
+}
+
+// What XScreenSaver's settings program may put on the command line, from the
+// settings description, is the whole of what the saver runs with: started by
+// XScreenSaver (-root, a window id, or XSCREENSAVER_WINDOW set), it begins from
+// its initial values, which are the description's defaults, and never reads
+// the settings file that `lumetra config` wrote unless --settings names it.
+namespace {
+struct DescribedArgument {
+    std::string words;               // as the description writes it, % for a number
+    std::string control;             // number, select or boolean
+    long low = 0, high = 0, initial = 0;
+    bool initiallyOn = false;        // a boolean's default, or the select's first option
+};
+
+std::vector<DescribedArgument> describedArguments(const std::string& xml)
+{
+    std::vector<DescribedArgument> found;
     const std::regex number(R"re(<number[^>]*arg="([^"]*)"[^>]*low="(\d+)" high="(\d+)" default="(\d+)")re");
     for (std::sregex_iterator m(xml.begin(), xml.end(), number), last; m != last; ++m)
-        sliders.push_back({(*m)[1], std::stol((*m)[2]), std::stol((*m)[3]), std::stol((*m)[4])});
-    std::vector<std::string> toggles;
-    const std::regex toggle(R"re(arg-(?:set|unset)="([^"]*)")re");
-    for (std::sregex_iterator m(xml.begin(), xml.end(), toggle), last; m != last; ++m)
-        toggles.push_back((*m)[1]);
-    ASSERT_EQ(sliders.size(), 3u);
-    ASSERT_EQ(toggles.size(), 1u + 2u + 8u + 3u + 9u); // connect dots, colours, shapes, rotations, zoom
+        found.push_back({(*m)[1], "number", std::stol((*m)[2]), std::stol((*m)[3]), std::stol((*m)[4]), false});
+    const std::regex option(R"re(<option [^>]*arg-set="([^"]*)")re");
+    bool first = true;
+    for (std::sregex_iterator m(xml.begin(), xml.end(), option), last; m != last; ++m, first = false)
+        found.push_back({(*m)[1], "select", 0, 0, 0, first});
+    const std::regex boolean(R"re(<boolean [^>]*arg-(set|unset)="([^"]*)")re");
+    for (std::sregex_iterator m(xml.begin(), xml.end(), boolean), last; m != last; ++m)
+        found.push_back({(*m)[2], "boolean", 0, 0, 0, (*m)[1] == "unset"});
+    return found;
+}
 
+std::vector<std::string> wordsOf(std::string arg, long value)
+{
+    const std::size_t percent = arg.find('%');
+    if (percent != std::string::npos)
+        arg.replace(percent, 1, std::to_string(value));
+    std::vector<std::string> split;
+    std::istringstream in(arg);
+    for (std::string word; in >> word;)
+        split.push_back(word);
+    return split;
+}
+
+// What an argument does to the settings, as the dialog means it.
+bool applyDescribed(const std::vector<std::string>& words, SaverSettings& settings)
+{
+    static const std::pair<const char*, std::uint32_t> shapes[] = {
+        {"circle", ShapeCircle}, {"square", ShapeSquare}, {"triangle", ShapeTriangle}, {"star4", ShapeStar4},
+        {"diamond", ShapeDiamond}, {"pyramid", ShapePyramid}, {"star6", ShapeStar6}, {"star8", ShapeStar8}};
+    static const std::pair<const char*, std::uint32_t> rotations[] = {
+        {"none", RotateNone}, {"clockwise", RotateClockwise}, {"anticlockwise", RotateAnticlockwise}};
+    static const std::pair<const char*, std::uint32_t> zooms[] = {
+        {"low", ZoomLow}, {"medium", ZoomMedium}, {"high", ZoomHigh}, {"very-high", ZoomVeryHigh},
+        {"1-phase", ZoomOnePhase}, {"2-phase", ZoomTwoPhase}, {"4-phase", ZoomFourPhase},
+        {"start-small", ZoomStartSmall}, {"start-large", ZoomStartLarge}};
+    auto bit = [&](const auto& table, const std::string& name) -> std::uint32_t {
+        for (const auto& [n, b] : table)
+            if (name == n)
+                return b;
+        return 0;
+    };
+    const std::string& option = words[0];
+    const std::string value = words.size() > 1 ? words[1] : "";
+    if (option == "--images-per-sec")
+        settings.stepInterval = stepIntervalFromImagesPerSec(static_cast<std::uint32_t>(std::stoul(value)));
+    else if (option == "--object-size")
+        settings.radiusFactor = radiusFactorFromPercent(static_cast<std::uint32_t>(std::stoul(value)));
+    else if (option == "--end-delay")
+        settings.endDelay = std::stoi(value);
+    else if (option == "--colour")
+        settings.colourOption = value == "high" ? 10 : value == "medium" ? 30 : 50;
+    else if (option == "--connect-dots")
+        settings.joinTheDots = 1;
+    else if (option == "--add-shapes" && bit(shapes, value))
+        settings.objectShape |= bit(shapes, value);
+    else if (option == "--remove-shapes" && bit(shapes, value))
+        settings.objectShape &= ~bit(shapes, value);
+    else if (option == "--add-rotations" && bit(rotations, value))
+        settings.objectRotation |= bit(rotations, value);
+    else if (option == "--remove-rotations" && bit(rotations, value))
+        settings.objectRotation &= ~bit(rotations, value);
+    else if (option == "--add-zoom" && bit(zooms, value))
+        settings.zoomOption |= bit(zooms, value);
+    else if (option == "--remove-zoom" && bit(zooms, value))
+        settings.zoomOption &= ~bit(zooms, value);
+    else
+        return false;
+    return true;
+}
+
+std::string settingsLine(const SaverSettings& settings)
+{
+    std::string line = "settings";
+    for (StoredValue value : storedValuesInLoadOrder)
+        line += std::string(" ") + storedValueName(value) + "=" + std::to_string(storedNumberOf(settings, value));
+    return line;
+}
+} // namespace
+
+TEST_F(LiveSaverTest, UnderXScreenSaverTheDescriptionsArgumentsAreTheWholeOfTheSettings)
+{
+    const std::vector<DescribedArgument> described = describedArguments(fileText(LUMETRA_XML));
+    ASSERT_EQ(described.size(), 3u + 3u + 1u + 8u + 3u + 9u); // numbers, colours, connect dots, shapes, rotations, zoom
+
+    // The description's defaults are the saver's initial values.
     const SaverSettings initial;
-    const std::vector<std::pair<std::string, long>> initialValues{
-        {"--images-per-sec %", imagesPerSecFromStepInterval(initial.stepInterval)},
-        {"--object-size %", percentFromRadiusFactor(initial.radiusFactor)},
-        {"--end-delay %", initial.endDelay}};
-    for (const auto& [arg, value] : initialValues) {
-        const auto slider = std::find_if(sliders.begin(), sliders.end(), [&](const Slider& s) { return s.arg == arg; });
-        ASSERT_NE(slider, sliders.end()) << arg;
-        EXPECT_EQ(slider->initial, value) << arg;
+    for (const DescribedArgument& argument : described) {
+        SCOPED_TRACE(argument.words);
+        SaverSettings changed = initial;
+        if (argument.control == "number") {
+            ASSERT_TRUE(applyDescribed(wordsOf(argument.words, argument.initial), changed));
+            EXPECT_EQ(settingsLine(changed), settingsLine(initial)) << "the default is not the initial value";
+        } else {
+            ASSERT_TRUE(applyDescribed(wordsOf(argument.words, 0), changed)) << "an argument the saver does not know";
+            // A box ticked by default unticks with its argument; one unticked ticks.
+            EXPECT_EQ(settingsLine(changed) == settingsLine(initial), argument.control == "select" && argument.initiallyOn);
+        }
     }
 
-    auto words = [](std::string arg, long value) {
-        const std::size_t percent = arg.find('%');
-        if (percent != std::string::npos)
-            arg.replace(percent, 1, std::to_string(value));
-        std::vector<std::string> split;
-        std::istringstream in(arg);
-        for (std::string word; in >> word;)
-            split.push_back(word);
-        return split;
-    };
-    auto startWith = [&](const std::vector<std::string>& extra) {
-        std::vector<std::string> args{"-root", "--defaults"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        Child& run = start(args, ChildOptions{{"XSCREENSAVER_WINDOW=0x1fffff0"}, {}});
+    // The dialog's own settings file, different in every value.
+    const fs::path config = dir / "config";
+    {
+        Child made = spawn({LUMETRA_TOOL, "config", "--images-per-sec", "200", "--colour", "low", "--object-size", "20",
+                            "--end-delay", "7", "--connect-dots", "--select-all"},
+                           server.name(), dir, "config", ChildOptions{{"XDG_CONFIG_HOME=" + config.string()}, {}});
+        ASSERT_TRUE(waitForExit(made, exitWait));
+        ASSERT_EQ(made.status, 0) << fileText(made.err);
+        ASSERT_TRUE(fs::exists(config / "lumetra" / "settings.reg"));
+    }
+    const Window preview = makeWindow(0, 0, 160, 120, 0);
+    auto settingsOfRun = [&](std::vector<std::string> args, std::vector<std::string> environment) {
+        const fs::path log = dir / "log";
+        fs::remove(log);
+        args.insert(args.end(), {"--exit-after-ticks", "0", "--event-log", log.string()});
+        environment.push_back("XDG_CONFIG_HOME=" + config.string());
+        Child& run = start(args, ChildOptions{environment, {}});
         EXPECT_TRUE(waitForExit(run, exitWait));
-        return std::make_pair(run.status, fileText(run.err));
+        EXPECT_EQ(run.status, 0) << fileText(run.err);
+        return waitForLog(log, "settings", 0);
     };
+    struct Start {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> environment;
+    };
+    const Start starts[] = {
+        {"-root", {"-root"}, {}},
+        {"the preview", {"-root", "--window-id", hex(preview)}, {}},
+        {"XSCREENSAVER_WINDOW", {"--window-id", hex(preview)}, {"XSCREENSAVER_WINDOW=" + hex(preview)}},
+    };
+    for (const Start& how : starts) {
+        SCOPED_TRACE(how.name);
+        EXPECT_EQ(settingsOfRun(how.args, how.environment), settingsLine(initial));
+    }
+
+    // Every argument the dialog can produce, each alone and then all together.
     std::vector<std::string> everything;
-    for (const Slider& slider : sliders) {
-        for (long value : {slider.low, slider.high}) {
-            const auto [status, err] = startWith(words(slider.arg, value));
-            EXPECT_NE(err.find("no such window"), std::string::npos) << slider.arg << " " << value << ": " << err;
+    SaverSettings all = initial;
+    for (const DescribedArgument& argument : described) {
+        std::vector<long> values{0};
+        if (argument.control == "number")
+            values = {argument.low, argument.high};
+        for (long value : values) {
+            const std::vector<std::string> words = wordsOf(argument.words, value);
+            SCOPED_TRACE(argument.words + " " + std::to_string(value));
+            SaverSettings expected = initial;
+            applyDescribed(words, expected);
+            std::vector<std::string> args{"-root"};
+            args.insert(args.end(), words.begin(), words.end());
+            EXPECT_EQ(settingsOfRun(args, {}), settingsLine(expected));
         }
-        const auto [status, err] = startWith(words(slider.arg, slider.high + 1));
-        EXPECT_EQ(status, 2);
-        EXPECT_NE(err.find("Entry must be between"), std::string::npos) << slider.arg << ": " << err;
-        const auto high = words(slider.arg, slider.high);
-        everything.insert(everything.end(), high.begin(), high.end());
-    }
-    bool colourTaken = false;
-    for (const std::string& arg : toggles) {
-        const auto these = words(arg, 0);
-        const auto [status, err] = startWith(these);
-        EXPECT_NE(err.find("no such window"), std::string::npos) << arg << ": " << err;
-        // The colour is one choice of several; the rest are boxes ticked together.
-        if (these[0] == "--colour" && std::exchange(colourTaken, true))
+        // The colours are one choice: the dialog gives one of them.
+        const std::vector<std::string> words = wordsOf(argument.words, argument.high);
+        if (argument.control == "select" && argument.initiallyOn)
             continue;
-        everything.insert(everything.end(), these.begin(), these.end());
+        if (argument.control == "select") {
+            const auto given = std::find(everything.begin(), everything.end(), words[0]);
+            if (given != everything.end())
+                everything.erase(given, given + 2);
+        }
+        applyDescribed(words, all);
+        everything.insert(everything.end(), words.begin(), words.end());
     }
-    const auto [status, err] = startWith(everything);
-    EXPECT_EQ(status, 2);
-    EXPECT_NE(err.find("no such window"), std::string::npos) << err;
+    std::vector<std::string> args{"-root"};
+    args.insert(args.end(), everything.begin(), everything.end());
+    EXPECT_EQ(settingsOfRun(args, {}), settingsLine(all));
+
+    // Past a number's end the saver refuses, with the dialog's own warning.
+    for (const DescribedArgument& argument : described) {
+        if (argument.control != "number")
+            continue;
+        std::vector<std::string> over{"-root"};
+        const auto words = wordsOf(argument.words, argument.high + 1);
+        over.insert(over.end(), words.begin(), words.end());
+        Child& run = start(over);
+        ASSERT_TRUE(waitForExit(run, exitWait));
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(fileText(run.err).find("Entry must be between"), std::string::npos) << fileText(run.err);
+    }
+
+    // Named on the command line, a settings file is read: the one exception.
+    const std::string fromFile = settingsOfRun(
+        {"-root", "--settings", (config / "lumetra" / "settings.reg").string()}, {});
+    EXPECT_NE(fromFile, settingsLine(initial));
+    EXPECT_NE(fromFile.find("JoinTheDots=1"), std::string::npos) << fromFile;
+    // And a window of lumetra's own reads the user's file, as render does.
+    EXPECT_EQ(settingsOfRun({"--window", "--size", "100x100"}, {}), fromFile);
 }
 
 } // namespace lumetra

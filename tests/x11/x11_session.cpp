@@ -35,9 +35,30 @@ Picture readPng(const fs::path& path)
     return picture;
 }
 
+namespace {
+// A channel of a visual's pixel widened to eight bits, its low bits zero.
+std::uint32_t channelByte(unsigned long pixel, unsigned long mask)
+{
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1))
+        ++shift;
+    int bits = 0;
+    while ((mask >> (shift + bits)) & 1)
+        ++bits;
+    const unsigned long value = (pixel & mask) >> shift;
+    return static_cast<std::uint32_t>(bits >= 8 ? value >> (bits - 8) : value << (8 - bits));
+}
+} // namespace
+
 Picture readWindow(Display* display, Window window, int x, int y, int width, int height)
 {
     Picture picture;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return picture;
+    const Visual* visual = attributes.visual;
     XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
                               AllPlanes, ZPixmap);
     if (!image)
@@ -46,11 +67,26 @@ Picture readWindow(Display* display, Window window, int x, int y, int width, int
     picture.height = height;
     picture.pixels.resize(static_cast<std::size_t>(width) * height);
     for (int row = 0; row < height; ++row)
-        for (int column = 0; column < width; ++column)
+        for (int column = 0; column < width; ++column) {
+            const unsigned long pixel = XGetPixel(image, column, row);
             picture.pixels[static_cast<std::size_t>(row) * width + column] =
-                static_cast<std::uint32_t>(XGetPixel(image, column, row) & 0xFFFFFF);
+                visual->c_class == TrueColor
+                    ? (channelByte(pixel, visual->red_mask) << 16) | (channelByte(pixel, visual->green_mask) << 8) |
+                          channelByte(pixel, visual->blue_mask)
+                    : static_cast<std::uint32_t>(pixel);
+        }
     XDestroyImage(image);
     return picture;
+}
+
+Picture reducedTo(const Picture& picture, int redBits, int greenBits, int blueBits)
+{
+    auto keep = [](int bits) { return bits >= 8 ? 0xFFu : (0xFFu << (8 - bits)) & 0xFFu; };
+    const std::uint32_t mask = (keep(redBits) << 16) | (keep(greenBits) << 8) | keep(blueBits);
+    Picture reduced = picture;
+    for (std::uint32_t& pixel : reduced.pixels)
+        pixel &= mask;
+    return reduced;
 }
 
 long differingPixels(const Picture& a, const Picture& b)
@@ -145,6 +181,7 @@ void noteEnd(Child& child, int raw)
 {
     child.ended = true;
     child.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    child.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
 }
 } // namespace
 

@@ -22,8 +22,11 @@ struct Picture {
 
 // The pixels of a PNG file; an empty picture when it cannot be read.
 Picture readPng(const std::filesystem::path& path);
-// The pixels of this rectangle of a window, as the server has them.
+// The pixels of this rectangle of a window, as the server has them; a
+// TrueColor visual's channels widened to eight bits with their low bits zero.
 Picture readWindow(Display* display, Window window, int x, int y, int width, int height);
+// Each channel cut to its top bits: a picture as a visual of those bits shows it.
+Picture reducedTo(const Picture& picture, int redBits, int greenBits, int blueBits);
 // How many pixels differ (every pixel when the sizes differ).
 long differingPixels(const Picture& a, const Picture& b);
 
@@ -31,6 +34,7 @@ struct Child {
     pid_t pid = -1;
     std::filesystem::path out, err;
     int status = -1;       // exit status once it ended; -1 while running or when killed by a signal
+    int signal = 0;        // the signal that ended it, 0 for none
     bool ended = false;
 };
 
@@ -46,6 +50,7 @@ public:
     void stop();
     ~XvfbServer() { stop(); }
     const std::string& name() const { return name_; }
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
