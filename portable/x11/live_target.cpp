@@ -3,12 +3,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
 #include "portable/x11/x11_errors.h"
 #include "portable/x11/x11_visual.h"
+#include "settings/record/number_text.h"
 
 namespace lumetra {
 namespace {
@@ -127,18 +127,12 @@ bool useForeignWindow(Display* display, Window window, LiveTarget& target, std::
 
 bool parseWindowId(const std::string& text, unsigned long& id)
 {
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        first += 2;
-        base = 16;
-    }
-    if (first == last)
-        return false;
-    const auto result = std::from_chars(first, last, id, base);
+    unsigned long read = 0;
     // X resource ids have 29 bits.
-    return result.ec == std::errc() && result.ptr == last && id != 0 && id <= 0x1FFFFFFFul;
+    if (!readNumberText(text, read) || read == 0 || read > 0x1FFFFFFFul)
+        return false;
+    id = read;
+    return true;
 }
 
 bool openTarget(Display* display, LiveMode mode, unsigned long windowId, int width, int height,

@@ -1,7 +1,6 @@
 #include "x11_session.h"
 
 #include <X11/Xutil.h>
-#include <png.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,25 +12,22 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/png_picture.h"
+
 namespace lumetra {
 namespace fs = std::filesystem;
 
 Picture readPng(const fs::path& path)
 {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
     Picture picture;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
+    PngPicture read;
+    if (!readPngPicture(path, read))
         return picture;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> bytes(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr))
-        return picture;
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
+    picture.width = read.width;
+    picture.height = read.height;
     picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
     for (std::size_t i = 0; i < picture.pixels.size(); ++i)
-        picture.pixels[i] = (std::uint32_t{bytes[3 * i]} << 16) | (std::uint32_t{bytes[3 * i + 1]} << 8) | bytes[3 * i + 2];
+        picture.pixels[i] = (std::uint32_t{read.rgb[3 * i]} << 16) | (std::uint32_t{read.rgb[3 * i + 1]} << 8) | read.rgb[3 * i + 2];
     return picture;
 }
 
