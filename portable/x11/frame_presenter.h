@@ -49,8 +49,8 @@ struct FramePresenter {
 };
 
 // What a rectangle more costs the server, in pixels that it would rather
-// copy: the surface sends the bounding rectangle instead of its written tiles
-// when that comes cheaper.
+// copy: the surface gives fewer, larger rectangles for what each drawing
+// wrote, or the bounding rectangle alone, when that comes cheaper.
 constexpr long putRectangleCost = 1024;
 
 // Sets the presenter up for the window and an image of width x height.
