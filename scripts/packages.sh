@@ -1,6 +1,7 @@
-# Installs Debian packages that are missing, as scripts/setup.sh does: one
-# apt-get update, then apt-get install of only what is not there yet, with
-# sudo when not run as root. Sourced by the release scripts.
+# Installs Debian packages that are missing: one apt-get update, then
+# apt-get install of only what is not there yet (adding the i386 architecture
+# first when a package needs it), with sudo when not run as root. Sourced by
+# scripts/setup.sh and the release scripts.
 #   installPackages PACKAGE...
 
 asRoot() {
@@ -15,7 +16,7 @@ installPackages() {
         fi
     done
     [ "${#needed[@]}" -eq 0 ] && return 0
-    echo "installing ${needed[*]}"
+    echo "${0##*/}: installing ${needed[*]}"
     if printf '%s\n' "${needed[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
         asRoot dpkg --add-architecture i386
     fi

@@ -16,30 +16,8 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev
                nsis zip unzip dpkg-dev lintian wine64
                emscripten chromium chromium-driver python3-selenium)
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
-missing_packages() {
-    local package
-    for package in "$@"; do
-        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-            printf '%s\n' "$package"
-        fi
-    done
-}
-
-install_packages() {
-    local needed
-    mapfile -t needed < <(missing_packages "$@")
-    [ "${#needed[@]}" -eq 0 ] && return 0
-    echo "setup: installing ${needed[*]}"
-    if printf '%s\n' "${needed[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
-        as_root dpkg --add-architecture i386
-    fi
-    as_root apt-get update -qq
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${needed[@]}"
-}
+# shellcheck source=scripts/packages.sh
+. "$root/scripts/packages.sh"
 
 build_linux() {
     cmake --preset default -DBUILD_TESTING="$1" "${@:2}" >/dev/null
@@ -48,7 +26,7 @@ build_linux() {
 
 case "$mode" in
 demo)
-    install_packages "${demo_packages[@]}"
+    installPackages "${demo_packages[@]}"
     cd "$root"
     build_linux OFF
     mkdir -p out
@@ -57,7 +35,7 @@ demo)
     echo "setup: wrote out/lumetra.png"
     ;;
 test)
-    install_packages "${demo_packages[@]}" "${test_packages[@]}"
+    installPackages "${demo_packages[@]}" "${test_packages[@]}"
     cd "$root"
     build_linux ON -DLUMETRA_BENCH=ON
     ctest --preset default -j "$jobs"

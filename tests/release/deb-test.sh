@@ -18,18 +18,8 @@ mkdir -p "$work"
 asRoot() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
-passed=0 failed=0
-check() { # check WHAT COMMAND...
-    local what=$1
-    shift
-    if "$@" >/dev/null 2>&1; then
-        echo "ok: $what"
-        passed=$((passed + 1))
-    else
-        echo "FAILED: $what"
-        failed=$((failed + 1))
-    fi
-}
+# shellcheck source=tests/release/checks.sh
+. "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/checks.sh"
 contains() { grep -qF -- "$2" <<<"$1"; }
 litShare() { convert "$1" -fill white +opaque black -colorspace gray -format '%[fx:mean]' info:; }
 between() { awk -v x="$1" -v low="$2" -v high="$3" 'BEGIN { exit !(x > low && x < high) }'; }
@@ -89,7 +79,8 @@ share=$(litShare "$work/root.png" 2>/dev/null || echo 0)
 check "/usr/libexec/xscreensaver/lumetra -root draws on the root window (lit share $share)" between "$share" 0.001 0.6
 kill -TERM $saver
 wait $saver
-check "and ends with status 0 on SIGTERM" test $? -eq 0
+# It closes its window and display, then ends by the signal itself (128 + 15).
+check "and ends by SIGTERM once it has closed its window" test $? -eq 143
 kill $xvfb 2>/dev/null
 wait $xvfb 2>/dev/null
 

@@ -35,18 +35,8 @@ uninstallKey='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 desktopKey='HKCU\Control Panel\Desktop'
 settingsKey='HKCU\software\vorlint\zelqa\Settings'
 
-passed=0 failed=0
-check() { # check WHAT COMMAND...
-    local what=$1
-    shift
-    if "$@" >/dev/null 2>&1; then
-        echo "ok: $what"
-        passed=$((passed + 1))
-    else
-        echo "FAILED: $what"
-        failed=$((failed + 1))
-    fi
-}
+# shellcheck source=tests/release/checks.sh
+. "$here/checks.sh"
 
 mkdir -p "$work"
 unzip -o -q "$zip" Lumetra.scr -d "$work/zip"
