@@ -73,7 +73,8 @@ DrawnArea recordsFor(Framebuffer& frame, int width, int height)
     if (width == frame.width && height == frame.height)
         return drawn;
     resetDrawnArea(drawn, width, height);
-    frame.damage.boxes.reserve(std::max<std::size_t>(frame.damage.boxes.capacity(), 1));
+    if (width > 0 && height > 0)
+        frame.damage.boxes.reserve(std::max<std::size_t>(frame.damage.boxes.capacity(), 1));
     return drawn;
 }
 
