@@ -53,6 +53,9 @@ contentsAsDocumented() {
     local zipList sourceList
     zipList=$(unzip -Z1 "dist/Lumetra-$version-win32.zip" | sort | tr '\n' ' ')
     [ "$zipList" = "LICENSE Lumetra.scr README.txt " ] || { echo "the zip holds $zipList"; return 1; }
+    # The licence carries the notice of the runtime code linked into the .scr.
+    unzip -p "dist/Lumetra-$version-win32.zip" LICENSE | grep -q "the mingw-w64 project" ||
+        { echo "the zip's LICENSE lacks the runtime notices"; return 1; }
     sourceList=$(tar -tzf "dist/lumetra-$version.tar.gz")
     if grep -v "^lumetra-$version/" <<<"$sourceList"; then echo "outside lumetra-$version/"; return 1; fi
     local file

@@ -84,7 +84,9 @@ zipDir=$build/zip
 mkdir -p "$zipDir"
 cp "$scr" "$zipDir/Lumetra.scr"
 sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' packaging/windows/README.txt >"$zipDir/README.txt"
-sed -e 's/$/\r/' LICENSE >"$zipDir/LICENSE"
+# The licence as Windows users get it (the zip and the installer): the
+# project's, then the notices of the runtime code linked into the .scr.
+cat LICENSE packaging/windows/runtime-notices.txt | sed -e 's/$/\r/' >"$zipDir/LICENSE"
 chmod 0644 "$zipDir"/*
 touch -d "@$SOURCE_DATE_EPOCH" "$zipDir"/*
 # -X: no extra fields (owners, exact times); the times are the commit's, in UTC.

@@ -25,4 +25,13 @@ if [ ! -f "$prefix/.lumetra-ready" ]; then
         fi
     ) 9>"$prefix.lock"
 fi
-exec wine "$@"
+# A fault inside the program is a Windows exception: Wine's debugger reports
+# it and the run fails with a status of its own (5 for a page fault), never by
+# a Linux signal. Wine itself, started by many tests at once, has been seen to
+# die by SIGSEGV (status 139); that one case runs again, once, and says so.
+wine "$@" && exit 0 || status=$?
+if [ "$status" -eq 139 ]; then
+    echo "wine-emulator: wine itself ended by SIGSEGV; running $1 again" >&2
+    exec wine "$@"
+fi
+exit "$status"
