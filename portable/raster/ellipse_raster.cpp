@@ -303,7 +303,7 @@ void writePoints(Framebuffer& frame, const QuadrantView& view, std::int64_t low,
                  std::uint32_t pixel, DamagePoint* kept)
 {
     constexpr std::int64_t ChunkPoints = 16;
-    std::uint32_t* const pixels = frame.pixels.data();
+    std::uint32_t* const pixels = frame.pixels;
     std::uint8_t* const tiles = frame.drawn.tiles.data();
     const std::ptrdiff_t tileColumns = frame.drawn.columns;
     const std::ptrdiff_t width = frame.width;

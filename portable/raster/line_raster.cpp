@@ -107,7 +107,7 @@ bool clipMinor(const MajorWalk& walk, std::int64_t size, std::int64_t& first, st
 // for a steep chunk that changes tile column, a few more).
 int writeRun(Framebuffer& frame, const LineRun& run, std::uint32_t pixel)
 {
-    std::uint32_t* const pixels = frame.pixels.data();
+    std::uint32_t* const pixels = frame.pixels;
     std::uint8_t* const tiles = frame.drawn.tiles.data();
     const std::ptrdiff_t tileColumns = frame.drawn.columns;
     const std::ptrdiff_t width = frame.width;

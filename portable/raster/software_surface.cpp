@@ -24,6 +24,11 @@ void SoftwareSurface::resize(int width, int height)
     resizeFramebuffer(frame_, width, height);
 }
 
+void SoftwareSurface::drawInto(std::uint32_t* storage, int width, int height)
+{
+    moveFramebuffer(frame_, storage, width, height);
+}
+
 ColourRef SoftwareSurface::pixelAt(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= frame_.width || y >= frame_.height)

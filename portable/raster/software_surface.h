@@ -22,14 +22,20 @@ public:
 
     // Like a window that changed size: the overlapping top-left part keeps
     // its pixels, the rest is black, and a change damages the whole surface.
-    // The pen and the current position stay.
+    // The pen and the current position stay. The pixels are the surface's
+    // own afterwards, even at the same size (resizeFramebuffer).
     void resize(int width, int height);
+    // The same, the pixels then drawn into a host's memory of that size in
+    // the layout of pixels() (moveFramebuffer): the host keeps it alive until
+    // the surface is resized or moved again.
+    void drawInto(std::uint32_t* storage, int width, int height);
+    bool inHostMemory() const { return lumetra::inHostMemory(frame_); }
     int width() const { return frame_.width; }
     int height() const { return frame_.height; }
 
     // Rows top-down, width() words each, in a top-down 32-bit DIB section's
     // layout: 0x00RRGGBB (bytes B, G, R, 0 in memory). Null when empty.
-    const std::uint32_t* pixels() const { return frame_.pixels.empty() ? nullptr : frame_.pixels.data(); }
+    const std::uint32_t* pixels() const { return frame_.pixels; }
     // The pixel as a COLORREF (0x00BBGGRR); 0 (black) outside the surface.
     ColourRef pixelAt(int x, int y) const;
 

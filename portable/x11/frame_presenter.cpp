@@ -23,46 +23,55 @@ void destroyImageHeader(XImage* image)
     XDestroyImage(image);
 }
 
-bool makeSharedImage(FramePresenter& p)
+// Whether the surface's words can be the image's pixels as they stand.
+bool inSurfaceLayout(const FramePresenter& p, const XImage& image)
+{
+    return p.format.surfaceWords && p.format.opaqueBits == 0 && image.bits_per_pixel == 32 &&
+           image.bytes_per_line == 4 * image.width && image.byte_order == nativeByteOrder &&
+           image.red_mask == 0xFF0000 && image.green_mask == 0xFF00 && image.blue_mask == 0xFF;
+}
+
+bool makeSharedImage(const FramePresenter& p, int width, int height, WindowImage& made)
 {
     if (!p.shmAllowed || !XShmQueryExtension(p.display) || ImageByteOrder(p.display) != nativeByteOrder)
         return false;
-    // The image keeps a pointer to the segment record: it must be the presenter's own.
-    XShmSegmentInfo& segment = p.segment;
-    segment = XShmSegmentInfo{};
+    // The image keeps a pointer to the segment record, which stays where it is
+    // however the image record moves.
+    auto segment = std::make_unique<XShmSegmentInfo>();
     XImage* image = XShmCreateImage(p.display, p.visual, static_cast<unsigned>(p.depth), ZPixmap, nullptr,
-                                    &segment, static_cast<unsigned>(p.width), static_cast<unsigned>(p.height));
+                                    segment.get(), static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (!image)
         return false;
-    segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * image->height,
-                           IPC_CREAT | 0600);
-    if (segment.shmid < 0) {
+    segment->shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * image->height,
+                            IPC_CREAT | 0600);
+    if (segment->shmid < 0) {
         destroyImageHeader(image);
         return false;
     }
-    segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
-    if (segment.shmaddr == reinterpret_cast<char*>(-1)) {
-        shmctl(segment.shmid, IPC_RMID, nullptr);
+    segment->shmaddr = static_cast<char*>(shmat(segment->shmid, nullptr, 0));
+    if (segment->shmaddr == reinterpret_cast<char*>(-1)) {
+        shmctl(segment->shmid, IPC_RMID, nullptr);
         destroyImageHeader(image);
         return false;
     }
-    image->data = segment.shmaddr;
-    segment.readOnly = False;
+    image->data = segment->shmaddr;
+    segment->readOnly = False;
     // A server on another machine refuses the attach; that error is ours to catch.
     beginErrorTrap(p.display);
-    const Bool attached = XShmAttach(p.display, &segment);
+    const Bool attached = XShmAttach(p.display, segment.get());
     const bool refused = endErrorTrap(p.display) != 0 || !attached;
     // Marked for removal now: the segment goes when both sides have detached,
     // however the process ends.
-    shmctl(segment.shmid, IPC_RMID, nullptr);
+    shmctl(segment->shmid, IPC_RMID, nullptr);
     if (refused) {
-        shmdt(segment.shmaddr);
+        shmdt(segment->shmaddr);
         destroyImageHeader(image);
-        segment = XShmSegmentInfo{};
         return false;
     }
-    p.image = image;
-    p.shm = true;
+    made.image = image;
+    made.shm = true;
+    made.direct = inSurfaceLayout(p, *image);
+    made.segment = std::move(segment);
     return true;
 }
 
@@ -72,47 +81,59 @@ XImage* makePlainHeader(const FramePresenter& p, int width, int height)
                         static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
 }
 
-bool makeImage(FramePresenter& p)
+bool makePlainImage(const FramePresenter& p, int width, int height, WindowImage& made)
 {
-    p.shm = false;
-    p.image = nullptr;
-    if (p.width <= 0 || p.height <= 0)
-        return true;
-    if (makeSharedImage(p))
-        return true;
-    XImage* image = makePlainHeader(p, p.width, p.height);
+    XImage* image = makePlainHeader(p, width, height);
     if (!image)
         return false;
     try {
-        p.plainPixels.assign(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(p.height), 0);
+        made.plainPixels.assign(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height), 0);
     } catch (const std::bad_alloc&) {
         destroyImageHeader(image);
-        p.plainPixels = {};
+        made.plainPixels = {};
         return false;
     }
-    image->data = reinterpret_cast<char*>(p.plainPixels.data());
+    image->data = reinterpret_cast<char*>(made.plainPixels.data());
     // The pixels are in this machine's order; Xlib swaps them for a server
     // that differs.
     image->byte_order = nativeByteOrder;
-    p.image = image;
+    made.image = image;
     return true;
 }
 
-void dropImage(FramePresenter& p)
+// An image of width x height, in shared memory when the server takes it;
+// none for an empty size. False when its memory cannot be had.
+bool makeImage(const FramePresenter& p, int width, int height, WindowImage& made)
 {
-    if (!p.image)
+    made = WindowImage{};
+    if (width <= 0 || height <= 0)
+        return true;
+    return makeSharedImage(p, width, height, made) || makePlainImage(p, width, height, made);
+}
+
+void dropImage(const FramePresenter& p, WindowImage& image)
+{
+    if (!image.image)
         return;
-    if (p.shm) {
+    if (image.shm) {
         // The server may still be reading a put from the segment.
-        XShmDetach(p.display, &p.segment);
+        XShmDetach(p.display, image.segment.get());
         XSync(p.display, False);
-        shmdt(p.segment.shmaddr);
-        p.segment = XShmSegmentInfo{};
+        shmdt(image.segment->shmaddr);
     }
-    destroyImageHeader(p.image);
-    p.image = nullptr;
-    p.plainPixels = {};
-    p.shm = false;
+    destroyImageHeader(image.image);
+    image = WindowImage{};
+}
+
+std::uint32_t* imageWords(const WindowImage& image)
+{
+    return image.image ? reinterpret_cast<std::uint32_t*>(image.image->data) : nullptr;
+}
+
+// Whether the surface draws into this image now.
+bool surfaceIsImage(const WindowImage& image, const SoftwareSurface& surface)
+{
+    return image.direct && surface.pixels() != nullptr && surface.pixels() == imageWords(image);
 }
 
 DamageRect clipped(DamageRect rect, int width, int height)
@@ -124,15 +145,16 @@ DamageRect clipped(DamageRect rect, int width, int height)
     return rect;
 }
 
-void convertRect(FramePresenter& p, const SoftwareSurface& surface, const DamageRect& rect)
+void convertRect(const WindowImage& image, const PixelFormat& format, const SoftwareSurface& surface,
+                 const DamageRect& rect)
 {
     const std::uint32_t* source = surface.pixels();
     const std::size_t sourceWidth = static_cast<std::size_t>(surface.width());
-    const std::size_t bytesPerPixel = static_cast<std::size_t>(p.image->bits_per_pixel / 8);
-    const std::size_t stride = static_cast<std::size_t>(p.image->bytes_per_line);
-    auto* target = reinterpret_cast<unsigned char*>(p.image->data);
+    const std::size_t bytesPerPixel = static_cast<std::size_t>(image.image->bits_per_pixel / 8);
+    const std::size_t stride = static_cast<std::size_t>(image.image->bytes_per_line);
+    auto* target = reinterpret_cast<unsigned char*>(image.image->data);
     for (int y = rect.top; y < rect.bottom; ++y)
-        convertRow(p.format, source + static_cast<std::size_t>(y) * sourceWidth + static_cast<std::size_t>(rect.left),
+        convertRow(format, source + static_cast<std::size_t>(y) * sourceWidth + static_cast<std::size_t>(rect.left),
                    rect.right - rect.left,
                    target + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(rect.left) * bytesPerPixel);
 }
@@ -149,7 +171,7 @@ DamageRect unionOf(const DamageRect& a, const DamageRect& b)
 }
 
 bool openPresenter(FramePresenter& p, Display* display, Window window, Visual* visual, int depth,
-                   const PixelFormat& format, bool shmAllowed, int width, int height)
+                   const PixelFormat& format, bool shmAllowed, SoftwareSurface& surface, int width, int height)
 {
     p.display = display;
     p.connection = XGetXCBConnection(display);
@@ -164,20 +186,33 @@ bool openPresenter(FramePresenter& p, Display* display, Window window, Visual* v
     p.gc = XCreateGC(display, window, GCForeground | GCGraphicsExposures, &values);
     // The GC's values go to the server now: the requests through XCB use its id alone.
     XFlushGC(display, p.gc);
-    p.width = width;
-    p.height = height;
-    return makeImage(p);
+    return resizePresenter(p, surface, width, height);
 }
 
-bool resizePresenter(FramePresenter& p, int width, int height)
+bool resizePresenter(FramePresenter& p, SoftwareSurface& surface, int width, int height)
 {
-    dropImage(p);
+    width = clampFramebufferSide(width);
+    height = clampFramebufferSide(height);
+    WindowImage next;
+    try {
+        if (!makeImage(p, width, height, next))
+            return false;
+        // The surface leaves the old image (or its own pixels) for the new
+        // one, or for pixels of its own: either way what it keeps is copied
+        // from where it draws now, which is still there.
+        if (next.direct)
+            surface.drawInto(imageWords(next), width, height);
+        else
+            surface.resize(width, height);
+    } catch (const std::bad_alloc&) {
+        dropImage(p, next);
+        return false;
+    }
+    dropImage(p, p.current);
+    p.current = std::move(next);
     p.width = width;
     p.height = height;
-    if (makeImage(p))
-        return true;
-    p.width = p.height = 0;
-    return false;
+    return true;
 }
 
 std::size_t plainImageBytes(const FramePresenter& p, int width, int height)
@@ -191,6 +226,8 @@ std::size_t plainImageBytes(const FramePresenter& p, int width, int height)
     destroyImageHeader(header);
     return bytes;
 }
+
+bool drawsIntoImage(const FramePresenter& p) { return p.current.direct; }
 
 void fillOnServer(FramePresenter& p, const DamageRect& rect)
 {
@@ -207,28 +244,31 @@ void fillOnServer(FramePresenter& p, const DamageRect& rect)
 
 void putDamage(FramePresenter& p, const SoftwareSurface& surface, const std::vector<DamageRect>& damage)
 {
-    if (!p.image || !surface.pixels())
+    const WindowImage& image = p.current;
+    if (!image.image || !surface.pixels())
         return;
+    const bool copy = !surfaceIsImage(image, surface);
     const int width = std::min(p.width, surface.width());
     const int height = std::min(p.height, surface.height());
     for (const DamageRect& damaged : damage) {
         const DamageRect rect = clipped(damaged, width, height);
         if (rect.empty())
             continue;
-        convertRect(p, surface, rect);
+        if (copy)
+            convertRect(image, p.format, surface, rect);
         const unsigned w = static_cast<unsigned>(rect.right - rect.left);
         const unsigned h = static_cast<unsigned>(rect.bottom - rect.top);
-        if (p.shm)
+        if (image.shm)
             xcb_shm_put_image(p.connection, static_cast<xcb_drawable_t>(p.window),
                               static_cast<xcb_gcontext_t>(XGContextFromGC(p.gc)),
-                              static_cast<std::uint16_t>(p.image->width), static_cast<std::uint16_t>(p.image->height),
+                              static_cast<std::uint16_t>(image.image->width), static_cast<std::uint16_t>(image.image->height),
                               static_cast<std::uint16_t>(rect.left), static_cast<std::uint16_t>(rect.top),
                               static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h),
                               static_cast<std::int16_t>(rect.left), static_cast<std::int16_t>(rect.top),
                               static_cast<std::uint8_t>(p.depth), XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
-                              static_cast<xcb_shm_seg_t>(p.segment.shmseg), 0);
+                              static_cast<xcb_shm_seg_t>(image.segment->shmseg), 0);
         else
-            XPutImage(p.display, p.window, p.gc, p.image, rect.left, rect.top, rect.left, rect.top, w, h);
+            XPutImage(p.display, p.window, p.gc, image.image, rect.left, rect.top, rect.left, rect.top, w, h);
         if (p.onRequest)
             p.onRequest("put", rect);
     }
@@ -236,7 +276,7 @@ void putDamage(FramePresenter& p, const SoftwareSurface& surface, const std::vec
 
 void flushPresenter(FramePresenter& p, bool xlibToo)
 {
-    if (xlibToo || !p.shm) {
+    if (xlibToo || !p.current.shm) {
         XFlush(p.display);
         return;
     }
@@ -250,9 +290,13 @@ void flushPresenter(FramePresenter& p, bool xlibToo)
 
 void settlePresenter(FramePresenter& p) { XSync(p.display, False); }
 
-void closePresenter(FramePresenter& p)
+void closePresenter(FramePresenter& p, SoftwareSurface& surface)
 {
-    dropImage(p);
+    // The surface must not outlive the memory it draws into; at no size it
+    // needs no memory of its own either.
+    if (surfaceIsImage(p.current, surface))
+        surface.resize(0, 0);
+    dropImage(p, p.current);
     if (p.gc)
         XFreeGC(p.display, p.gc);
     p.gc = nullptr;

@@ -5,12 +5,26 @@
 // when the server offers it, else as an XPutImage; a whole-window clear is a
 // fill done by the server, with no pixels sent.
 //
+// Where the shared image's pixels are laid out as the surface's own words (32
+// bits a pixel, rows of exactly the width, this machine's byte order, the
+// masks 0xFF0000, 0xFF00 and 0xFF, and a top byte that the visual ignores: a
+// depth of 24, not a 32-bit visual whose top byte is alpha), the surface
+// draws straight into the image and its damage is put with no copy at all.
+// The surface then lives in the image's memory, so the presenter moves it
+// whenever the image changes: into the new image before the old one goes,
+// back to memory of its own when the new image is not of that layout, and out
+// of the image before it is closed.
+//
 // The shared image is written while the server may still be reading an
 // earlier put from it. That is safe here: the surface only ever gains newer
 // pixels, each pixel that changes is in the damage of a later put, and the
 // server does the puts in order, so what the window shows once the last put
 // is done is the surface as it stood when that put was made. No put waits
-// for the server, and no completion event wakes the loop.
+// for the server, and no completion event wakes the loop. Drawing straight
+// into the image keeps that true: a pixel reaches the image as it is drawn
+// instead of as it is put, still before the put whose damage holds it is
+// sent, and a whole clear, whose damage is forgotten, is the server's fill,
+// which it does after every earlier put.
 //
 // The shared-memory puts and the fills go out through the display's XCB
 // connection (no Xlib request buffer, GC cache or per-request bookkeeping in
@@ -21,12 +35,22 @@
 #include <xcb/xcb.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "portable/raster/software_surface.h"
 #include "portable/x11/pixel_format.h"
 
 namespace lumetra {
+
+// One image of the window's size and the memory behind it.
+struct WindowImage {
+    XImage* image = nullptr;
+    bool shm = false;    // the image lives in shared memory
+    bool direct = false; // its pixels are the surface's own: drawn into, put with no copy
+    std::unique_ptr<XShmSegmentInfo> segment; // the image keeps a pointer to it
+    std::vector<unsigned char> plainPixels;   // behind the image without shared memory
+};
 
 struct FramePresenter {
     Display* display = nullptr;
@@ -37,10 +61,7 @@ struct FramePresenter {
     PixelFormat format;
     GC gc = nullptr;
     bool shmAllowed = true;
-    bool shm = false;                 // the image lives in shared memory
-    XShmSegmentInfo segment{};
-    XImage* image = nullptr;
-    std::vector<unsigned char> plainPixels; // behind the image without shared memory
+    WindowImage current; // none while the size is 0
     int width = 0;
     int height = 0;
 
@@ -53,26 +74,38 @@ struct FramePresenter {
 // wrote, or the bounding rectangle alone, when that comes cheaper.
 constexpr long putRectangleCost = 1024;
 
-// Sets the presenter up for the window and an image of width x height.
-// Returns false when the image's memory cannot be had.
+// Sets the presenter up for the window and an image of width x height (each
+// side clamped as the surface clamps it), and gives the surface that size:
+// drawn into the image, or into memory of its own. Returns false when the
+// memory cannot be had.
 bool openPresenter(FramePresenter& presenter, Display* display, Window window, Visual* visual, int depth,
-                   const PixelFormat& format, bool shmAllowed, int width, int height);
-// A new size: a new image, after the server has done with the old one.
-// Returns false when its memory cannot be had; there is then no image until a
-// later resize succeeds.
-bool resizePresenter(FramePresenter& presenter, int width, int height);
+                   const PixelFormat& format, bool shmAllowed, SoftwareSurface& surface, int width, int height);
+// A new size for the image and the surface, as resize() gives it to the
+// surface (the top-left part kept, the rest black): the new image is made
+// while the old one stands, the surface moves into it (or into memory of its
+// own), and only then does the old image go, once the server has done with
+// it. Where shared memory fails for the new image, the pixels go through the
+// process's own memory and XPutImage instead. Returns false, with the image
+// and the surface as they were, when the memory cannot be had.
+bool resizePresenter(FramePresenter& presenter, SoftwareSurface& surface, int width, int height);
 // The bytes that an image of width x height takes without shared memory.
 std::size_t plainImageBytes(const FramePresenter& presenter, int width, int height);
+// True while the surface draws straight into the image; the next size is
+// then expected to do so too, needing no pixels of the surface's own.
+bool drawsIntoImage(const FramePresenter& presenter);
 // Fills the rectangle of the window with black on the server.
 void fillOnServer(FramePresenter& presenter, const DamageRect& rect);
-// Converts these rectangles of the surface into the image and puts them.
+// Puts these rectangles of the surface, converted into the image first unless
+// the surface is drawn straight into it.
 void putDamage(FramePresenter& presenter, const SoftwareSurface& surface, const std::vector<DamageRect>& damage);
 // Sends the requests made so far; Xlib's own too when xlibToo (after requests
 // made through Xlib, such as those of the event handling).
 void flushPresenter(FramePresenter& presenter, bool xlibToo);
 // Returns once the server has done every request sent so far.
 void settlePresenter(FramePresenter& presenter);
-void closePresenter(FramePresenter& presenter);
+// Frees the image and the GC. A surface drawn into the image is left empty,
+// with no pixels, before the image goes.
+void closePresenter(FramePresenter& presenter, SoftwareSurface& surface);
 
 // The union of two rectangles; an empty one adds nothing.
 DamageRect unionOf(const DamageRect& a, const DamageRect& b);

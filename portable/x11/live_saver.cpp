@@ -89,10 +89,21 @@ void end(LiveSession& s, const char* reason)
     logEvent(s, "end %s", reason);
 }
 
+// How the pixels reach the server, for the event log: through shared memory
+// or the socket, drawn straight into the image or copied into it.
+const char* imageKind(const FramePresenter& presenter)
+{
+    if (!presenter.current.image)
+        return "none";
+    if (!presenter.current.shm)
+        return "plain copy";
+    return presenter.current.direct ? "shm direct" : "shm copy";
+}
+
 void announceReady(LiveSession& s)
 {
     logEvent(s, "ready 0x%lx %dx%d %s", s.target.window, s.surface.width(), s.surface.height(),
-             !s.drawing ? "none" : s.presenter.shm ? "shm" : "plain");
+             !s.drawing ? "none" : imageKind(s.presenter));
     if (!s.log)
         return;
     // The settings the run draws with, as the numbers a save would store.
@@ -122,17 +133,20 @@ void takeInput(LiveSession& s)
 }
 
 // Whether the memory that a new size takes can be had, asked before anything
-// is given up: the surface's pixels and damage tiles, and an image of the
-// window's pixels (in the process's own memory when shared memory fails), held
-// together with what the old size holds: more than a resize takes at its peak. Without an address-space limit the
-// answer is almost always yes; with one (ulimit -v) it is exact.
+// is given up: the surface's pixels (none when it draws straight into the
+// shared image) and damage tiles, and an image of the window's pixels (in the
+// process's own memory when shared memory fails), held together with what the
+// old size holds: more than a resize takes at its peak, on the path that the
+// saver takes now. Without an address-space limit the answer is almost always
+// yes; with one (ulimit -v) it is exact.
 bool memoryForSize(const LiveSession& s, int width, int height)
 {
     const std::size_t w = static_cast<std::size_t>(clampFramebufferSide(width));
     const std::size_t h = static_cast<std::size_t>(clampFramebufferSide(height));
     // The pixels, and a sixteenth more and a mebibyte for the surface's own
     // records of what was drawn (a byte per 64 pixels, and a bounded list).
-    const std::size_t surfaceBytes = w * h * 4 + w * h / 16 + (std::size_t{1} << 20);
+    const std::size_t pixelBytes = drawsIntoImage(s.presenter) ? 0 : w * h * 4;
+    const std::size_t surfaceBytes = pixelBytes + w * h / 16 + (std::size_t{1} << 20);
     const std::size_t imageBytes =
         plainImageBytes(s.presenter, static_cast<int>(w), static_cast<int>(h));
     std::unique_ptr<unsigned char[]> surfaceBlock(new (std::nothrow) unsigned char[surfaceBytes]);
@@ -140,32 +154,43 @@ bool memoryForSize(const LiveSession& s, int width, int height)
     return surfaceBlock && imageBlock;
 }
 
+// The saver goes on at the size it has, drawing into the top-left part of the
+// window, and says so once.
+void refuseSize(LiveSession& s, int width, int height)
+{
+    logEvent(s, "size %d %d refused: not enough memory", width, height);
+    if (!s.sizeRefusalSaid) {
+        std::fprintf(stderr, "lumetra: not enough memory for a window of %dx%d; drawing on at %dx%d\n", width,
+                     height, s.surface.width(), s.surface.height());
+        s.sizeRefusalSaid = true;
+    }
+}
+
 // A size change: the size message, then the full redraw that a window class
 // with CS_HREDRAW | CS_VREDRAW gets, which clears the figure drawn so far.
 // When the new size's memory cannot be had the saver goes on at the size it
-// has, drawing into the top-left part of the window.
+// has.
 void resize(LiveSession& s, int width, int height)
 {
     if (!memoryForSize(s, width, height)) {
-        logEvent(s, "size %d %d refused: not enough memory", width, height);
-        if (!s.sizeRefusalSaid) {
-            std::fprintf(stderr, "lumetra: not enough memory for a window of %dx%d; drawing on at %dx%d\n", width,
-                         height, s.surface.width(), s.surface.height());
-            s.sizeRefusalSaid = true;
-        }
+        refuseSize(s, width, height);
         return;
     }
     try {
         s.host.nowNs = monotonicNs();
-        s.surface.software().resize(width, height);
+        // The image and the surface together: the old ones stand until the
+        // new ones are there.
+        if (!resizePresenter(s.presenter, s.surface.software(), width, height)) {
+            refuseSize(s, width, height);
+            return;
+        }
         s.host.clientWidth = width;
         s.host.clientHeight = height;
         s.host.engine.onSize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
         SaverEngine::onEraseBackground(s.surface, width, height);
-        if (!resizePresenter(s.presenter, s.surface.width(), s.surface.height()))
-            throw std::bad_alloc();
     } catch (const std::bad_alloc&) {
-        // Whatever was half made is left alone; nothing is drawn any more.
+        // The image and the surface stand as resizePresenter left them, whole;
+        // whatever the engine half made is left alone, and nothing is drawn any more.
         std::fprintf(stderr, "lumetra: not enough memory for a window of %dx%d; the saver ends\n", width, height);
         s.outOfMemory = true;
         s.drawing = false;
@@ -173,7 +198,8 @@ void resize(LiveSession& s, int width, int height)
         return;
     }
     s.exposed = DamageRect{0, 0, s.surface.width(), s.surface.height()};
-    logEvent(s, "size %d %d after %llu ticks", width, height, static_cast<unsigned long long>(s.ticks));
+    logEvent(s, "size %d %d after %llu ticks, %s", width, height, static_cast<unsigned long long>(s.ticks),
+             imageKind(s.presenter));
 }
 
 void handleKey(LiveSession& s, XKeyEvent& key)
@@ -430,16 +456,15 @@ bool openSession(LiveSession& s, std::string& error)
 // gets them before it is shown.
 bool startDrawing(LiveSession& s)
 {
-    s.surface.software().resize(s.target.width, s.target.height);
+    if (!openPresenter(s.presenter, s.display, s.target.window, s.target.visual, s.target.depth, s.target.format,
+                       s.run.shmAllowed, s.surface.software(), s.target.width, s.target.height))
+        return false;
     s.host.nowNs = monotonicNs();
     s.host.clientWidth = s.target.width;
     s.host.clientHeight = s.target.height;
     s.host.engine.onCreate(s.host, s.run.seed);
     s.host.engine.onSize(static_cast<std::uint32_t>(s.target.width), static_cast<std::uint32_t>(s.target.height));
     SaverEngine::onEraseBackground(s.surface, s.target.width, s.target.height);
-    if (!openPresenter(s.presenter, s.display, s.target.window, s.target.visual, s.target.depth, s.target.format,
-                       s.run.shmAllowed, s.surface.width(), s.surface.height()))
-        return false;
     s.presenter.onRequest = [&s](const char* what, const DamageRect& r) {
         logEvent(s, "%s %d %d %d %d", what, r.left, r.top, r.right, r.bottom);
     };
@@ -496,7 +521,7 @@ void closeSession(LiveSession& s)
 {
     if (!s.display)
         return;
-    closePresenter(s.presenter);
+    closePresenter(s.presenter, s.surface.software());
     if (s.targetDestroyed)
         s.target.window = 0;
     closeTarget(s.display, s.target);

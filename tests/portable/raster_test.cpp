@@ -834,7 +834,7 @@ TEST(SoftwareSurfacePixels, WholeClearLeavesEveryPixelBlack)
     fillRectangle(frame, 0, 0, 50, 30, 0);
     fillRectangle(frame, 10, 5, 33, 29, 0x123456);
     fillRectangle(frame, 0, 0, 50, 30, 0);
-    EXPECT_TRUE(std::all_of(frame.pixels.begin(), frame.pixels.end(), [](std::uint32_t p) { return p == 0; }));
+    EXPECT_TRUE(std::all_of(frame.pixels, frame.pixels + 50 * 30, [](std::uint32_t p) { return p == 0; }));
 }
 
 TEST(SoftwareSurfacePixels, ResizeKeepsTheTopLeftAndClampsSides)

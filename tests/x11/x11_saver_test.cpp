@@ -44,6 +44,8 @@ class LiveSaverTest : public ::testing::Test {
 protected:
     // The virtual server's screen: large enough for a 1920 x 1080 window.
     virtual std::vector<std::string> serverArgs() const { return {"-screen", "0", "1920x1080x24"}; }
+    // What the server is started through, before Xvfb's own name.
+    virtual std::vector<std::string> serverLauncher() const { return {}; }
 
     void SetUp() override
     {
@@ -55,7 +57,7 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         std::string error;
-        ASSERT_TRUE(server.start(serverArgs(), error)) << error;
+        ASSERT_TRUE(server.start(serverArgs(), error, serverLauncher())) << error;
         display = XOpenDisplay(server.name().c_str());
         ASSERT_NE(display, nullptr);
     }
@@ -139,6 +141,76 @@ class SixteenBitServerTest : public LiveSaverTest {
 protected:
     std::vector<std::string> serverArgs() const override { return {"-screen", "0", "640x480x16"}; }
 };
+
+// A server whose shared-memory segments may be no larger than a mebibyte (a
+// kernel limit of its own IPC namespace, which the saver's runs join): a
+// window of 300 x 200 gets one, one of 700 x 500 does not. Run as root, as CI is.
+constexpr long smallSegmentLimit = 1 << 20;
+
+class SmallSegmentServerTest : public LiveSaverTest {
+protected:
+    std::vector<std::string> serverLauncher() const override
+    {
+        return {"unshare", "--ipc", "sh", "-c",
+                "echo " + std::to_string(smallSegmentLimit) + " > /proc/sys/kernel/shmmax && exec \"$0\" \"$@\""};
+    }
+    void SetUp() override
+    {
+        if (system("unshare --ipc sh -c 'echo 1 > /proc/sys/kernel/shmmax' 2>/dev/null") != 0 ||
+            system("command -v nsenter >/dev/null") != 0)
+            GTEST_SKIP() << "an IPC namespace of its own is needed (root, unshare and nsenter)";
+        LiveSaverTest::SetUp();
+    }
+    // The probe with these arguments, in the server's IPC namespace.
+    Child& startBesideServer(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> words{"nsenter", "--ipc=/proc/" + std::to_string(server.pid()) + "/ns/ipc", "--",
+                                       LUMETRA_LIVE_PROBE};
+        words.insert(words.end(), args.begin(), args.end());
+        children.push_back(spawn(words, server.name(), dir, "run" + std::to_string(children.size())));
+        return children.back();
+    }
+};
+
+struct SizeChange {
+    unsigned long afterTicks;
+    int width, height;
+};
+
+// What a window shows after these ticks of the default settings at 100 images
+// a second and these changes of size, drawn without a window: the ticks
+// before each change, the size message and the clear of the whole window, the
+// ticks after.
+Picture replayed(std::uint32_t seed, int width, int height, const std::vector<SizeChange>& changes,
+                 unsigned long ticks)
+{
+    SaverSettings settings;
+    settings.stepInterval = 10;
+    SoftwareSurface surface(width, height);
+    VirtualClockHost host(settings);
+    startVirtualRun(host, surface, width, height, seed);
+    unsigned long tick = 0;
+    for (const SizeChange& change : changes) {
+        for (; tick < change.afterTicks; ++tick)
+            runVirtualTick(host, surface);
+        surface.resize(change.width, change.height);
+        host.clientWidth = change.width;
+        host.clientHeight = change.height;
+        host.engine.onSize(static_cast<std::uint32_t>(change.width), static_cast<std::uint32_t>(change.height));
+        SaverEngine::onEraseBackground(surface, change.width, change.height);
+    }
+    for (; tick < ticks; ++tick)
+        runVirtualTick(host, surface);
+    Picture picture{surface.width(), surface.height(),
+                    std::vector<std::uint32_t>(static_cast<std::size_t>(surface.width()) * surface.height())};
+    for (int y = 0; y < surface.height(); ++y)
+        for (int x = 0; x < surface.width(); ++x) {
+            const ColourRef colour = surface.pixelAt(x, y);
+            picture.pixels[static_cast<std::size_t>(y) * surface.width() + x] =
+                (redOf(colour) << 16) | (greenOf(colour) << 8) | blueOf(colour);
+        }
+    return picture;
+}
 } // namespace
 
 TEST_F(LiveSaverTest, WindowShowsTheFrameThatRenderWritesForTheSameSeedSizeAndTicks)
@@ -352,31 +424,44 @@ TEST_F(LiveSaverTest, ResizeMidCycleGivesTheSizeMessageAndAFullRedraw)
     ticksBefore = std::stoul(sized.substr(std::string("size 300 220 after ").size()));
     ASSERT_GT(ticksBefore, 99u);
     ASSERT_LT(ticksBefore, 300u);
+    EXPECT_EQ(differingPixels(readPng(shot), replayed(11, 400, 300, {{ticksBefore, 300, 220}}, 300)), 0);
+}
 
-    // The same events without a window: the ticks before, the size message
-    // and the clear of the whole window, the ticks after.
-    SaverSettings settings;
-    settings.stepInterval = 10;
-    SoftwareSurface surface(400, 300);
-    VirtualClockHost host(settings);
-    startVirtualRun(host, surface, 400, 300, 11);
-    for (unsigned long tick = 0; tick < ticksBefore; ++tick)
-        runVirtualTick(host, surface);
-    surface.resize(300, 220);
-    host.clientWidth = 300;
-    host.clientHeight = 220;
-    host.engine.onSize(300, 220);
-    SaverEngine::onEraseBackground(surface, 300, 220);
-    for (unsigned long tick = ticksBefore; tick < 300; ++tick)
-        runVirtualTick(host, surface);
-
-    Picture expected{300, 220, std::vector<std::uint32_t>(300 * 220)};
-    for (int y = 0; y < 220; ++y)
-        for (int x = 0; x < 300; ++x) {
-            const ColourRef colour = surface.pixelAt(x, y);
-            expected.pixels[static_cast<std::size_t>(y) * 300 + x] = (redOf(colour) << 16) | (greenOf(colour) << 8) | blueOf(colour);
-        }
-    EXPECT_EQ(differingPixels(readPng(shot), expected), 0);
+// The pixels go through the shared image, drawn straight into it at 24 bits,
+// until a new size gets no shared memory: they go on through the socket, from
+// memory of the saver's own, and back through a shared image at the next size
+// that gets one. The window shows the same frame all along.
+TEST_F(SmallSegmentServerTest, ResizeWithoutSharedMemoryGoesOnThroughTheSocket)
+{
+    const fs::path log = dir / "log";
+    const fs::path shot = dir / "shot.png";
+    Child& run = startBesideServer({"--window", "--defaults", "--seed", "12", "--size", "300x200", "--images-per-sec",
+                                    "100", "--exit-after-ticks", "360", "--screenshot", shot.string(), "--event-log",
+                                    log.string()});
+    const std::string ready = waitForLog(log, "ready");
+    ASSERT_FALSE(ready.empty()) << fileText(run.err);
+    EXPECT_NE(ready.find(" shm direct"), std::string::npos) << ready;
+    const std::string window = hex(std::stoul(ready.substr(6), nullptr, 16));
+    struct Step {
+        int width, height;
+        const char* kind; // how the pixels go at that size
+    };
+    const Step steps[] = {{700, 500, "plain copy"}, {320, 240, "shm direct"}};
+    std::vector<SizeChange> changes;
+    unsigned long waitFor = 80;
+    for (const Step& step : steps) {
+        ASSERT_FALSE(waitForLog(log, "tick " + std::to_string(waitFor)).empty()) << fileText(run.err);
+        xdotool({"windowsize", window, std::to_string(step.width), std::to_string(step.height)});
+        const std::string prefix = "size " + std::to_string(step.width) + " " + std::to_string(step.height) + " after ";
+        const std::string sized = waitForLog(log, prefix);
+        ASSERT_FALSE(sized.empty()) << fileText(log) << fileText(run.err);
+        EXPECT_NE(sized.find(step.kind), std::string::npos) << sized;
+        changes.push_back({std::stoul(sized.substr(prefix.size())), step.width, step.height});
+        waitFor = changes.back().afterTicks + 80;
+    }
+    expectCleanEnd(run, "the run");
+    ASSERT_LT(changes.back().afterTicks, 360u);
+    EXPECT_EQ(differingPixels(readPng(shot), replayed(12, 300, 200, changes, 360)), 0);
 }
 
 // A window made larger than the memory allows: the saver goes on at the size
@@ -443,6 +528,45 @@ TEST_F(LiveSaverTest, ResizeBeyondTheMemoryKeepsTheOldSize)
     EXPECT_EQ(first.status, 1);
     EXPECT_NE(fileText(first.err).find("lumetra: not enough memory"), std::string::npos) << fileText(first.err);
 #endif
+}
+
+// The surface is drawn straight into the shared image only where the image's
+// pixels are the surface's words with a top byte that the visual ignores; a
+// 32-bit visual takes its alpha set opaque in a copy, and other depths and
+// the socket take their converted copy as before.
+TEST_F(LiveSaverTest, DrawsStraightIntoTheSharedImageOnlyWhereItsPixelsAreTheSurfaces)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> screen;
+        std::vector<std::string> mode;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"24 bits, own window", {"-screen", "0", "640x480x24"}, {"--window", "--size", "320x240"}, "shm direct"},
+        {"24 bits, root window", {"-screen", "0", "640x480x24"}, {"-root"}, "shm direct"},
+        {"24 bits, --no-shm", {"-screen", "0", "640x480x24"}, {"-root", "--no-shm"}, "plain copy"},
+        // Composite's 32-bit visual, which an own window takes over 16 bits.
+        {"a 32-bit visual's alpha", {"-screen", "0", "640x480x16"}, {"--window", "--size", "320x240"}, "shm copy"},
+        {"16 bits, own window", {"-screen", "0", "640x480x16", "-extension", "Composite"},
+         {"--window", "--size", "320x240"}, "shm copy"},
+        {"16 bits, root window", {"-screen", "0", "640x480x16"}, {"-root"}, "shm copy"},
+        {"30 bits, root window", {"-screen", "0", "640x480x30"}, {"-root"}, "shm copy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XvfbServer screen;
+        std::string error;
+        ASSERT_TRUE(screen.start(c.screen, error)) << error;
+        const fs::path log = dir / "log";
+        std::vector<std::string> args{LUMETRA_LIVE_PROBE, "run"};
+        args.insert(args.end(), c.mode.begin(), c.mode.end());
+        args.insert(args.end(), {"--defaults", "--exit-after-ticks", "20", "--event-log", log.string()});
+        children.push_back(spawn(args, screen.name(), dir, "kind"));
+        expectCleanEnd(children.back(), "the run");
+        const std::string ready = waitForLog(log, "ready", 0);
+        EXPECT_NE(ready.find(std::string(" ") + c.kind), std::string::npos) << ready;
+    }
 }
 
 TEST_F(LiveSaverTest, EachTickSendsOnlyItsDamagedRectangle)

@@ -95,7 +95,8 @@ long differingPixels(const Picture& a, const Picture& b)
     return count;
 }
 
-bool XvfbServer::start(const std::vector<std::string>& args, std::string& error)
+bool XvfbServer::start(const std::vector<std::string>& args, std::string& error,
+                       const std::vector<std::string>& launcher)
 {
     int ends[2];
     if (pipe(ends) != 0) {
@@ -108,13 +109,14 @@ bool XvfbServer::start(const std::vector<std::string>& args, std::string& error)
         const int devNull = open("/dev/null", O_RDWR);
         dup2(devNull, 1);
         dup2(devNull, 2);
-        std::vector<std::string> words{"Xvfb", "-displayfd", std::to_string(ends[1]), "-nolisten", "tcp", "-noreset"};
+        std::vector<std::string> words = launcher;
+        words.insert(words.end(), {"Xvfb", "-displayfd", std::to_string(ends[1]), "-nolisten", "tcp", "-noreset"});
         words.insert(words.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& word : words)
             argv.push_back(word.data());
         argv.push_back(nullptr);
-        execvp("Xvfb", argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(ends[1]);

@@ -45,8 +45,11 @@ struct ChildOptions {
 
 class XvfbServer {
 public:
-    // Starts Xvfb with these arguments, e.g. {"-screen", "0", "1920x1080x24"}.
-    bool start(const std::vector<std::string>& args, std::string& error);
+    // Starts Xvfb with these arguments, e.g. {"-screen", "0", "1920x1080x24"},
+    // through the launcher's words when there are any (a program that execs
+    // the words after it, such as unshare), so that pid() is still Xvfb's.
+    bool start(const std::vector<std::string>& args, std::string& error,
+               const std::vector<std::string>& launcher = {});
     void stop();
     ~XvfbServer() { stop(); }
     const std::string& name() const { return name_; }
