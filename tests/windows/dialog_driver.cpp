@@ -340,6 +340,80 @@ std::vector<Warning> shownWarnings(Saver& saver)
     return warnings;
 }
 
+struct ScreenArea {
+    int pixels = 0, light = 0, dark = 0;
+};
+
+// What the screen shows of a window, read back through the screen's DC (a
+// plain read of the display). xwd's picture of the root window is no witness
+// here: it shows a window that lies wholly inside another top-level window as
+// a black rectangle, though the display and a read of it show it drawn.
+ScreenArea screenAreaOf(HWND window)
+{
+    ScreenArea area;
+    RECT box{};
+    if (!GetWindowRect(window, &box))
+        return area;
+    const int width = box.right - box.left, height = box.bottom - box.top;
+    if (width <= 0 || height <= 0)
+        return area;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; // top-down rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap && bits) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        if (BitBlt(memory, 0, 0, width, height, screen, box.left, box.top, SRCCOPY)) {
+            const auto* pixel = static_cast<const std::uint32_t*>(bits);
+            for (int i = 0; i < width * height; ++i) {
+                const std::uint32_t blue = pixel[i] & 0xFF, green = (pixel[i] >> 8) & 0xFF,
+                                    red = (pixel[i] >> 16) & 0xFF;
+                const std::uint32_t luma = (red * 299 + green * 587 + blue * 114) / 1000;
+                ++area.pixels;
+                area.light += luma >= 160;
+                area.dark += luma < 96;
+            }
+        }
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return area;
+}
+
+// A warning box drawn as the user must see it: mostly the light face of the
+// box, with dark text, its icon and its button on it; not a black rectangle.
+// Drawing follows the box's appearance, so the screen is read again for a
+// while until it shows the box.
+void expectDrawnOnScreen(const Warning& warning)
+{
+    ScreenArea area;
+    const DWORD deadline = GetTickCount() + 5000;
+    for (;;) {
+        area = screenAreaOf(warning.box);
+        const bool drawn = area.pixels > 0 && area.light * 2 >= area.pixels && area.dark >= 50;
+        if (drawn) {
+            note("warning \"" + warning.caption + "\" on the screen: " + std::to_string(area.light) + " light and " +
+                 std::to_string(area.dark) + " dark of " + std::to_string(area.pixels) + " pixels");
+            return;
+        }
+        if (GetTickCount() >= deadline)
+            break;
+        Sleep(50);
+    }
+    fail("the warning \"" + warning.caption + "\" is not drawn on the screen: of its " +
+         std::to_string(area.pixels) + " pixels " + std::to_string(area.light) + " are light and " +
+         std::to_string(area.dark) + " dark");
+}
+
 // The one warning that is up, as the user reads it; then OK is clicked on it.
 void expectWarningAndDismiss(Saver& saver, const char* text, const char* caption)
 {
@@ -361,6 +435,7 @@ void expectWarningAndDismiss(Saver& saver, const char* text, const char* caption
         fail("the warning box has other buttons than OK");
     if (GetWindow(warning.box, GW_OWNER) != nullptr)
         fail("the warning box has an owner");
+    expectDrawnOnScreen(warning);
     note("warning \"" + warning.caption + "\": \"" + warning.text + "\"");
     SendNotifyMessageA(GetDlgItem(warning.box, IDOK), BM_CLICK, 0, 0);
     const DWORD closeDeadline = GetTickCount() + 5000;

@@ -163,7 +163,11 @@ expectSaverRuns() {
     echo "$what: the saver still runs"
 }
 
-# Screenshot NAME: NAME.png to look at, NAME.ppm for screen_check.
+# Screenshot NAME: NAME.png to look at, NAME.ppm for screen_check. xwd builds
+# the root's picture from the top-level windows and shows one that lies wholly
+# inside another as a black rectangle (the display itself is right): good for
+# the saver's windows here, which never do; the dialog driver reads warning
+# boxes from the screen itself.
 screenshot() {
     xwd -root -silent | convert xwd:- "$state/$1.png" || fail "screenshot $1"
     convert "$state/$1.png" "$state/$1.ppm" || fail "screenshot $1"
