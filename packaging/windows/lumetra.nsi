@@ -8,7 +8,7 @@
 ;            -DLICENSE_FILE=LICENSE -DICON=lumetra.ico -DWIZARD_BITMAP=figure.bmp
 ;            -DOUTFILE=setup.exe lumetra.nsi
 ;
-; Command line of the installer (packaging/windows/README.txt tells users):
+; Command line of the installer (the README's "Download and install" tells users):
 ;   /S               silent: no pages, and neither finish-page action unless asked
 ;   /SETSAVER        make Lumetra the current user's screen saver
 ;   /OPENSETTINGS    open the screen saver settings when done
