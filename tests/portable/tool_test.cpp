@@ -91,6 +91,10 @@ TEST_F(ToolTest, BadUsageIsRefusedWithStatusTwoAndNamesTheArgument)
         {{"trace", "--ticks", "999999999999999"}, "from 0 to 281474976710656"},
         // Only the live saver takes long options with one dash.
         {{"render", "-out", "x.png"}, "-out: not an option; the long options take two dashes (--out)"},
+        // The live saver's test probe takes these; the shipped program does not.
+        {{"run", "--exit-after-ticks", "5"}, "--exit-after-ticks"},
+        {{"run", "--screenshot", "x.png"}, "--screenshot"},
+        {{"run", "--event-log", "x.log"}, "--event-log"},
     };
     for (const Case& c : cases) {
         std::string joined;
