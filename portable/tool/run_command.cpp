@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "portable/tool/tool_settings.h"
+#include "portable/wayland/wayland_saver.h"
 #include "portable/x11/live_saver.h"
 #include "settings/record/saver_settings.h"
 
@@ -76,7 +77,7 @@ bool finishLiveRun(const RunOptions& options, const LiveOptions& live, LiveRun& 
 
 CLI::App* addRunCommand(CLI::App& app, RunOptions& options, LiveOptions& live)
 {
-    CLI::App* run = app.add_subcommand("run", "Run the saver on the X display (what lumetra does with no command)");
+    CLI::App* run = app.add_subcommand("run", "Run the saver on the X display or on Wayland (what lumetra does with no command)");
     app.footer("With no command, lumetra runs the saver live: in a window of its own (--window), full screen\n"
                "(--fullscreen), in the window XScreenSaver names or the root window (-root), or in another\n"
                "program's window (-window-id ID). 'lumetra run --help' lists its options.");
@@ -103,8 +104,16 @@ CLI::App* addRunCommand(CLI::App& app, RunOptions& options, LiveOptions& live)
     addList("--add-zoom", live.addZoom, "Zoom options to allow besides the settings' ones");
     addList("--remove-zoom", live.removeZoom, "Zoom options to leave out of the settings' ones");
 
-    run->add_flag("--no-shm", live.noShm,
+    auto* noShm = run->add_flag("--no-shm", live.noShm,
                   "Send every picture through the X connection, not shared memory (a remote display, say)");
+
+    auto* wayland = run->add_flag("--wayland", live.wayland,
+                                  "On the Wayland compositor, full screen on every output; a key, a button, the "
+                                  "wheel or a move of the pointer ends it (the default with WAYLAND_DISPLAY set "
+                                  "and DISPLAY not)");
+    wayland->excludes(window, fullScreen, root, windowId, noShm);
+    run->add_flag("--keep-awake", live.keepAwake,
+                  "On Wayland: ask the compositor not to blank or lock the outputs while the saver runs");
     return run;
 }
 
@@ -141,8 +150,58 @@ void parseCommandLine(CLI::App& app, CLI::App& run, int argc, char** argv)
     app.parse(words);
 }
 
-int runCommand(const RunOptions& options, const LiveOptions& live, const LiveProbe* probe)
+namespace {
+// The host a run draws on: --wayland, an X11 option, or with none of them the
+// session's own: Wayland when only WAYLAND_DISPLAY is set; X11 when DISPLAY is
+// set (under XWayland too) or neither is, as before.
+bool onWayland(const LiveOptions& live)
 {
+    if (live.wayland)
+        return true;
+    if (live.window || live.fullScreen || live.root || live.windowIdGiven || live.noShm)
+        return false;
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x11 = std::getenv("DISPLAY");
+    return wayland && *wayland && !(x11 && *x11);
+}
+
+int runOnWayland(const RunOptions& options, const LiveOptions& live, WaylandObserver* observer)
+{
+    if (options.sizeText) {
+        std::fprintf(stderr, "lumetra: --size is for a window of its own; on Wayland each output gives its size\n");
+        return usageError;
+    }
+    BitChanges changes;
+    std::string error;
+    if (!finishBitChanges(live, changes, error)) {
+        std::fprintf(stderr, "lumetra: %s\n", error.c_str());
+        return usageError;
+    }
+    std::string path;
+    SaverSettings settings = loadToolSettings(options, path);
+    applySettingsOptions(options, settings);
+    applyBitChanges(changes, settings);
+    WaylandRun run;
+    run.keepAwake = live.keepAwake;
+    if (options.seed) {
+        run.seed = *options.seed;
+    } else {
+        run.seed = static_cast<std::uint32_t>(std::time(nullptr));
+        run.announceSeed = true;
+    }
+    return runWaylandSaver(run, settings, observer);
+}
+} // namespace
+
+int runCommand(const RunOptions& options, const LiveOptions& live, const LiveProbe* probe,
+               WaylandObserver* waylandObserver)
+{
+    if (onWayland(live))
+        return runOnWayland(options, live, waylandObserver);
+    if (live.keepAwake) {
+        std::fprintf(stderr, "lumetra: --keep-awake is for the saver on Wayland (--wayland)\n");
+        return usageError;
+    }
     LiveRun run;
     BitChanges changes;
     std::string error;

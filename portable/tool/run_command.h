@@ -15,6 +15,7 @@ class App;
 namespace lumetra {
 
 struct LiveProbe; // portable/x11/live_saver.h, which brings Xlib's macros
+struct WaylandObserver; // portable/wayland/wayland_saver.h
 
 struct LiveOptions {
     bool window = false;
@@ -29,6 +30,11 @@ struct LiveOptions {
     std::vector<std::string> addRotations, removeRotations;
     std::vector<std::string> addZoom, removeZoom;
     bool noShm = false;
+
+    // The saver on Wayland, full screen on every output (--wayland, or no
+    // host option with WAYLAND_DISPLAY set and DISPLAY not).
+    bool wayland = false;
+    bool keepAwake = false;
 };
 
 // Adds the `run` subcommand with its options to the tool.
@@ -43,7 +49,9 @@ void parseCommandLine(CLI::App& app, CLI::App& run, int argc, char** argv);
 std::vector<std::string> saverArguments(CLI::App& app, CLI::App& run, int argc, char** argv);
 
 // Runs the saver live; finishRunOptions has been called on options. A test
-// program may hand a probe (see live_saver.h); the tool hands none.
-int runCommand(const RunOptions& options, const LiveOptions& live, const LiveProbe* probe = nullptr);
+// program may hand a probe (see live_saver.h) or a Wayland observer (see
+// wayland_saver.h); the tool hands none.
+int runCommand(const RunOptions& options, const LiveOptions& live, const LiveProbe* probe = nullptr,
+               WaylandObserver* waylandObserver = nullptr);
 
 } // namespace lumetra

@@ -19,7 +19,7 @@
 #include "portable/x11/live_host.h"
 #include "portable/x11/live_surface.h"
 #include "portable/x11/live_target.h"
-#include "portable/x11/termination_signals.h"
+#include "portable/live/termination_signals.h"
 #include "portable/x11/x11_errors.h"
 
 namespace lumetra {

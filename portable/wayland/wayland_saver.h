@@ -1,0 +1,62 @@
+#pragma once
+// The live saver on Wayland: one full-screen xdg-shell surface on every output
+// the compositor has, each with its own engine and figure on the saver's own
+// monotonic clock, drawn into the software surface and sent through wl_shm
+// buffers with exactly the damaged rectangles. A key, a button, the wheel or a
+// pointer moved beyond the jitter rule ends it. This header brings no Wayland
+// header to what includes it.
+#include <cstdint>
+
+#include "settings/record/saver_settings.h"
+
+namespace lumetra {
+
+struct WaylandRun {
+    // Output k (the k-th output the saver meets, counting from 0, in the order
+    // the compositor announces them; one that comes back counts anew) draws
+    // with seed + k, so that with a given seed the first output draws exactly
+    // what `lumetra render --seed seed` draws at its size.
+    std::uint32_t seed = 0;
+    bool announceSeed = false; // say each output's seed on stderr
+    bool keepAwake = false;    // ask the compositor not to blank the outputs while it runs
+};
+
+// What a test program or a benchmark may watch and ask of a run; the shipped
+// program passes none.
+struct WaylandObserver {
+    virtual ~WaylandObserver() = default;
+    // An output's surface got its first size: the k-th output, its name (empty
+    // when the compositor gives none), its buffer in device pixels, the
+    // scale (in 120ths) and the seed.
+    virtual void outputShown(int /*index*/, const char* /*name*/, int /*width*/, int /*height*/, int /*scale120*/,
+                             std::uint32_t /*seed*/)
+    {
+    }
+    // An output's buffer got a new size.
+    virtual void outputResized(int /*index*/, int /*width*/, int /*height*/, int /*scale120*/) {}
+    // An output went, and its surface with it.
+    virtual void outputGone(int /*index*/) {}
+    virtual void ticked(int /*index*/, std::uint64_t /*ticksSoFar*/) {}
+    // How many more ticks this output may draw.
+    virtual std::uint64_t ticksLeft(int /*index*/, std::uint64_t /*ticksSoFar*/) { return UINT64_MAX; }
+    // Every output has drawn all the ticks it may, its holds and clears are
+    // done, and the compositor has every commit: the screens stand still
+    // until the run is ended. Said again whenever a new output gets there too.
+    virtual void stopped() {}
+    // The seat's keyboard or pointer is there ("keyboard", "pointer").
+    virtual void input(const char* /*what*/) {}
+    virtual void ended(const char* /*reason*/) {}
+};
+
+// The exit statuses of a run, as the X11 saver's.
+constexpr int waylandRunEnded = 0;     // dismissed or signalled
+constexpr int waylandRunFailed = 1;    // the compositor went away, lacks what the saver needs, no memory
+constexpr int waylandStartRefused = 2; // no Wayland display
+
+// Runs the saver until it is dismissed or signalled and returns the exit
+// status; a run ended by a signal ends the process by that signal once the
+// surfaces and the connection are closed. Every failure has its message on
+// stderr.
+int runWaylandSaver(const WaylandRun& run, const SaverSettings& settings, WaylandObserver* observer = nullptr);
+
+} // namespace lumetra
