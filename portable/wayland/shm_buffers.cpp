@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include <wayland-client.h>
 
@@ -15,6 +14,11 @@ namespace {
 // More rectangles than this, in a buffer's stale list or a commit's damage,
 // are sent as their bounding rectangle.
 constexpr std::size_t mostRects = 64;
+
+// XRGB8888's top byte is unused, and the surface leaves it 0; weston's
+// renderer reads it as alpha all the same (a figure composited as black), so
+// every pixel goes out with it set.
+constexpr std::uint32_t opaqueByte = 0xFF000000u;
 
 bool makeBuffer(ShmBuffer& buffer, wl_shm* shm, int width, int height)
 {
@@ -126,7 +130,10 @@ void copyRect(const SoftwareSurface& surface, std::uint32_t* to, int width, cons
     for (int y = rect.top; y < rect.bottom; ++y) {
         const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                                static_cast<std::size_t>(rect.left);
-        std::memcpy(to + at, from + at, count * sizeof(std::uint32_t));
+        const std::uint32_t* source = from + at;
+        std::uint32_t* target = to + at;
+        for (std::size_t i = 0; i < count; ++i)
+            target[i] = source[i] | opaqueByte;
     }
 }
 

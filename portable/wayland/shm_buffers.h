@@ -2,7 +2,7 @@
 // The pixels of one Wayland surface: two wl_shm buffers of the surface's size
 // in XRGB8888, which on a little-endian machine is the software surface's own
 // word (bytes B, G, R, unused), so a rectangle goes from the surface to a
-// buffer as rows copied with no conversion.
+// buffer as rows copied word for word (the unused byte set, see copyRect).
 //
 // The compositor may read a buffer from its commit until it sends
 // wl_buffer.release; nothing writes a buffer in that time. Each commit goes
@@ -51,7 +51,8 @@ void noteDamage(ShmBufferPair& pair, const std::vector<DamageRect>& rects);
 // from the surface, attaches it and damages exactly the unsent rectangles.
 // The caller commits. Returns true when it attached a buffer.
 bool attachDamage(ShmBufferPair& pair, const SoftwareSurface& surface, wl_surface* target);
-// Copies one rectangle of the surface into a buffer of the same size.
+// Copies one rectangle of the surface into a buffer of the same size, each
+// word with its unused top byte set (0xFF).
 void copyRect(const SoftwareSurface& surface, std::uint32_t* to, int width, const DamageRect& rect);
 // Keeps a list of rectangles short: past this many, they become their
 // bounding rectangle, which covers every pixel that they cover.

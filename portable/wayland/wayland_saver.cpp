@@ -267,9 +267,11 @@ void makeSurface(Session& s, Output& o)
     o.index = s.outputsMet++;
     o.seed = s.run.seed + static_cast<std::uint32_t>(o.index);
     o.surface = wl_compositor_create_surface(s.compositor);
-    if (s.viewporter)
+    // A viewport only where the buffer's size may be a fractional scale of
+    // the surface's.
+    if (s.viewporter && s.fractionalManager)
         o.viewport = wp_viewporter_get_viewport(s.viewporter, o.surface);
-    if (s.fractionalManager && o.viewport) {
+    if (o.viewport) {
         o.fractional = wp_fractional_scale_manager_v1_get_fractional_scale(s.fractionalManager, o.surface);
         wp_fractional_scale_v1_add_listener(o.fractional, &fractionalListener, &o);
     }
