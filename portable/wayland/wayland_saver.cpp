@@ -546,6 +546,13 @@ void registryGlobalRemove(void* data, wl_registry*, std::uint32_t name)
         if (s.observer && index >= 0)
             s.observer->outputGone(index);
         s.stillSaid = false;
+        // A compositor moves what stood on the output that went to another
+        // one, which may hide the saver's surface there (sway shows the moved
+        // workspace): each surface asks again for its own output.
+        for (Output& other : s.outputs) {
+            if (other.toplevel)
+                xdg_toplevel_set_fullscreen(other.toplevel, other.output);
+        }
         return;
     }
 }
