@@ -7,7 +7,6 @@
 #include "engine/curve_family.h"
 #include "engine/cycle_path.h"
 #include "engine/random.h"
-#include "recording_surface.h"
 
 namespace lumetra {
 namespace {
