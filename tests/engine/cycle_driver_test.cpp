@@ -93,9 +93,9 @@ TEST_F(CycleDriver, TheFirstTickDrawsItsChoicesInTheFixedOrder)
     tick();
     const AnimationState driven = state();
 
-    // The same choices made by hand, in the documented order: at creation the
-    // colour and the first pair, at the first tick the path, the object and
-    // the zoom plan.
+    // The same choices made by hand, drawn from the generator in the order
+    // of the engine's calls: at creation the colour and the first pair, at
+    // the first tick the path, the object and the zoom plan.
     RandomGenerator random;
     random.seed(777);
     AnimationState byHand;
