@@ -44,6 +44,15 @@ protected:
         engine->onTimer(host, dc);
         return dc.calls;
     }
+
+    // Runs a whole cycle from step 0, its 361 ticks; returns what the last did.
+    Calls runCycle()
+    {
+        Calls last;
+        for (int step = 0; step <= 360; ++step)
+            last = tick();
+        return last;
+    }
 };
 } // namespace
 
@@ -177,9 +186,7 @@ TEST_F(CycleDriver, NoDelayForZeroOrNegativeEndDelays)
         dc.calls.clear();
         settings.endDelay = delay;
         start();
-        Calls last;
-        for (int step = 0; step <= 360; ++step)
-            last = tick();
+        const Calls last = runCycle();
         EXPECT_TRUE(callsStartingWith(last, "sleep").empty()) << delay;
         EXPECT_EQ(callsStartingWith(last, "erase").size(), 1u);
     }
@@ -192,9 +199,7 @@ TEST_F(CycleDriver, ADelayCutShortSkipsTheRestOfIt)
     settings.endDelay = 2147483647;
     host.sleepsBeforeClosing = 2;
     start();
-    Calls last;
-    for (int step = 0; step <= 360; ++step)
-        last = tick();
+    const Calls last = runCycle();
     EXPECT_EQ(callsStartingWith(last, "sleep").size(), 3u);
     EXPECT_EQ(Calls(last.end() - 3, last.end()), (Calls{"timer start 20", "erase", "release"}));
 }
@@ -203,15 +208,13 @@ TEST_F(CycleDriver, AFailedTimerIsNeverStopped)
 {
     host.nextTimerId = 0;
     start();
-    for (int step = 0; step <= 360; ++step)
-        tick();
+    runCycle();
     engine->onClose(host);
     EXPECT_TRUE(callsStartingWith(dc.calls, "timer stop").empty());
 
     host.nextTimerId = 5;
     dc.calls.clear();
-    for (int step = 0; step <= 360; ++step)
-        tick();
+    runCycle();
     engine->onClose(host);
     EXPECT_EQ(callsStartingWith(dc.calls, "timer stop").size(), 1u);
 }
