@@ -1,13 +1,16 @@
 #include "portable/host/surface_calls.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <iterator>
+#include <string_view>
 
 namespace lumetra {
 namespace {
 
 struct CallForm {
-    const char* name;
+    std::string_view name;
     int coordinates;
     bool colour; // after the coordinates
 };
@@ -18,12 +21,14 @@ constexpr CallForm callForms[] = {
 };
 static_assert(std::size(callForms) == SurfaceCall::Fill + 1);
 
-void appendNumber(std::string& text, long long number)
+// The longest line: a name, then eight numbers of at most 11 characters, each
+// after a space.
+constexpr std::size_t longestCallText = 8 + 8 * 12;
+
+char* putNumber(char* at, char* end, int number)
 {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, number);
-    text += ' ';
-    text.append(digits, result.ptr);
+    *at++ = ' ';
+    return std::to_chars(at, end, number).ptr;
 }
 
 } // namespace
@@ -51,14 +56,17 @@ void CallRecorder::fillBackground(int left, int top, int right, int bottom)
 void appendCallText(std::string& text, const SurfaceCall& call)
 {
     const CallForm& form = callForms[call.kind];
-    text += form.name;
+    char line[longestCallText];
+    char* const end = line + sizeof line;
+    char* at = std::copy(form.name.begin(), form.name.end(), line);
     for (int i = 0; i < form.coordinates; ++i)
-        appendNumber(text, call.v[i]);
+        at = putNumber(at, end, call.v[i]);
     if (form.colour) {
-        appendNumber(text, redOf(call.colour));
-        appendNumber(text, greenOf(call.colour));
-        appendNumber(text, blueOf(call.colour));
+        at = putNumber(at, end, static_cast<int>(redOf(call.colour)));
+        at = putNumber(at, end, static_cast<int>(greenOf(call.colour)));
+        at = putNumber(at, end, static_cast<int>(blueOf(call.colour)));
     }
+    text.append(line, at);
 }
 
 std::string callText(const SurfaceCall& call)
