@@ -18,12 +18,13 @@
 
 #include "engine/saver_engine.h"
 #include "fractional-scale-v1-client-protocol.h"
+#include "portable/host/clocked_host.h"
+#include "portable/host/dismissal.h"
 #include "idle-inhibit-unstable-v1-client-protocol.h"
 #include "portable/live/monotonic_clock.h"
 #include "portable/live/termination_signals.h"
 #include "portable/raster/software_surface.h"
 #include "portable/wayland/shm_buffers.h"
-#include "portable/x11/live_host.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -32,25 +33,6 @@ namespace {
 // What a rectangle more costs, in pixels that would rather be copied: each
 // rectangle is a row loop of its own and a damage request.
 constexpr long rectangleCost = 256;
-
-// The pointer may tremble by this much (in the surface's own coordinates)
-// from where it first stood; a larger move ends the saver.
-constexpr int pointerJitterPixels = 4;
-
-struct PointerWatch {
-    bool known = false;
-    int x = 0, y = 0;
-    bool movedBeyondJitter(int px, int py)
-    {
-        if (!known) {
-            known = true;
-            x = px;
-            y = py;
-            return false;
-        }
-        return std::abs(px - x) > pointerJitterPixels || std::abs(py - y) > pointerJitterPixels;
-    }
-};
 
 struct Session;
 
@@ -79,14 +61,14 @@ struct Output {
     bool configured = false;
     bool commitNeeded = false;
 
-    LiveHost host;
+    ClockedHost host;
     SoftwareSurface pixels{0, 0};
     ShmBufferPair buffers;
     std::vector<DamageRect> damage; // kept from tick to tick, so that a tick allocates nothing
     bool started = false;
     std::uint64_t ticks = 0;
 
-    Output(Session* session, const SaverSettings& settings) : session(session), host(settings) {}
+    Output(Session* session, const SaverSettings& settings) : session(session), host(settings, liveCatchUpNs) {}
 };
 
 struct Session {
@@ -168,22 +150,18 @@ bool sizeBuffers(Output& o, int width, int height)
         std::fprintf(stderr, "lumetra: not enough memory for a surface of %dx%d\n", width, height);
         return false;
     }
-    o.host.nowNs = monotonicNs();
+    const std::int64_t now = monotonicNs();
     o.pixels.resize(width, height);
-    o.host.clientWidth = width;
-    o.host.clientHeight = height;
     if (!o.started) {
-        o.host.engine.onCreate(o.host, o.seed);
-        o.host.engine.onSize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
-        SaverEngine::onEraseBackground(o.pixels, width, height);
+        startClockedHost(o.host, o.pixels, width, height, o.seed, now);
         o.started = true;
         if (s.run.announceSeed)
             std::fprintf(stderr, "lumetra: seed %u on %s\n", o.seed, o.name.empty() ? "an output" : o.name.c_str());
         if (s.observer)
             s.observer->outputShown(o.index, o.name.c_str(), width, height, scale120Of(o), o.seed);
     } else {
-        o.host.engine.onSize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
-        SaverEngine::onEraseBackground(o.pixels, width, height);
+        o.host.nowNs = now;
+        resizeSaverWindow(o.host.engine, o.host, o.pixels, width, height);
         if (s.observer)
             s.observer->outputResized(o.index, width, height, scale120Of(o));
     }
@@ -583,7 +561,8 @@ void stillDone(void* data, wl_callback* callback, std::uint32_t)
     s.stillSync = nullptr;
     if (s.observer && !s.stillSaid) {
         s.stillSaid = true;
-        s.observer->stopped();
+        if (s.observer->stopped())
+            end(s, "tick limit");
     }
 }
 
@@ -591,11 +570,11 @@ const wl_callback_listener stillListener = {stillDone};
 
 std::uint64_t ticksLeft(Session& s, const Output& o)
 {
-    return s.observer ? s.observer->ticksLeft(o.index, o.ticks) : UINT64_MAX;
+    return s.observer ? s.observer->outputTicksLeft(o.index, o.ticks) : UINT64_MAX;
 }
 
-// The outputs' clocks: each hold that is over ends, each due tick is drawn
-// (while the observer allows one), and what was drawn goes out. Returns the
+// The outputs' clocks: each hold that is over ends, the due ticks are drawn
+// (as many as the observer allows), and what was drawn goes out. Returns the
 // earliest time at which one of them has something to do, -1 for none.
 std::int64_t runOutputs(Session& s)
 {
@@ -607,24 +586,23 @@ std::int64_t runOutputs(Session& s)
             allStill = false;
             continue;
         }
-        o.host.nowNs = now;
-        finishHold(o.host, o.pixels, now);
-        const bool mayTick = ticksLeft(s, o) > 0;
-        if (mayTick && tickDue(o.host, now)) {
-            deliverTick(o.host, o.pixels, now);
-            ++o.ticks;
-            if (s.observer)
-                s.observer->ticked(o.index, o.ticks);
+        const std::uint64_t delivered = wakeClockedHost(o.host, o.pixels, now, ticksLeft(s, o));
+        if (delivered != 0) {
+            o.ticks += delivered;
+            if (s.observer) {
+                s.observer->outputTicked(o.index, o.ticks);
+                // A hold stops the ticks, so only the last one delivered can have begun it.
+                if (o.host.engine.holding())
+                    s.observer->held(static_cast<std::uint64_t>((o.host.holdUntilNs - o.host.nowNs) /
+                                                                nanosecondsPerMillisecond));
+            }
         }
         present(o);
-        std::int64_t next = -1;
-        if (o.host.engine.holding())
-            next = o.host.holdUntilNs;
-        else if (ticksLeft(s, o) > 0)
-            next = nextWakeNs(o.host);
+        const bool mayTick = ticksLeft(s, o) > 0;
+        const std::int64_t next = o.host.engine.holding() ? o.host.holdUntilNs : mayTick ? nextWakeNs(o.host) : -1;
         if (next >= 0 && (wake < 0 || next < wake))
             wake = next;
-        if (ticksLeft(s, o) > 0 || o.host.engine.holding() || !o.buffers.unsent.empty())
+        if (mayTick || o.host.engine.holding() || !o.buffers.unsent.empty())
             allStill = false;
     }
     if (allStill && s.observer && !s.stillSaid && !s.stillSync) {

@@ -7,6 +7,7 @@
 // header to what includes it.
 #include <cstdint>
 
+#include "portable/live/live_observer.h"
 #include "settings/record/saver_settings.h"
 
 namespace lumetra {
@@ -21,31 +22,35 @@ struct WaylandRun {
     bool keepAwake = false;    // ask the compositor not to blank the outputs while it runs
 };
 
-// What a test program or a benchmark may watch and ask of a run; the shipped
-// program passes none.
-struct WaylandObserver {
-    virtual ~WaylandObserver() = default;
-    // An output's surface got its first size: the k-th output, its name (empty
-    // when the compositor gives none), its buffer in device pixels, the
-    // scale (in 120ths) and the seed.
+// What a test program or a benchmark may watch and ask of a run, beside what
+// LiveObserver tells of every live run (held, ended); the shipped program
+// passes none. Outputs are named by their index k.
+struct WaylandObserver : LiveObserver {
+    // An output's surface got its first size: its name (empty when the
+    // compositor gives none), its buffer in device pixels, the scale (in
+    // 120ths) and the seed.
     virtual void outputShown(int /*index*/, const char* /*name*/, int /*width*/, int /*height*/, int /*scale120*/,
                              std::uint32_t /*seed*/)
     {
     }
-    // An output's buffer got a new size.
+    // An output's buffer got a new size, and was cleared.
     virtual void outputResized(int /*index*/, int /*width*/, int /*height*/, int /*scale120*/) {}
     // An output went, and its surface with it.
     virtual void outputGone(int /*index*/) {}
-    virtual void ticked(int /*index*/, std::uint64_t /*ticksSoFar*/) {}
-    // How many more ticks this output may draw.
-    virtual std::uint64_t ticksLeft(int /*index*/, std::uint64_t /*ticksSoFar*/) { return UINT64_MAX; }
+    // After the ticks of a wake: how many this output has drawn so far.
+    virtual void outputTicked(int /*index*/, std::uint64_t /*ticksSoFar*/) {}
+    // How many more ticks this output may draw; by default the run's own
+    // ticksLeft, for each output alike.
+    virtual std::uint64_t outputTicksLeft(int /*index*/, std::uint64_t /*ticksSoFar*/) { return ticksLeft(); }
     // Every output has drawn all the ticks it may, its holds and clears are
-    // done, and the compositor has every commit: the screens stand still
-    // until the run is ended. Said again whenever a new output gets there too.
-    virtual void stopped() {}
-    // The seat's keyboard or pointer is there ("keyboard", "pointer").
+    // done, and the compositor has every commit. True ends the run (as
+    // ticksLeft's 0 ends a run on X11); false keeps the screens standing still
+    // until the run is ended otherwise, and is asked again whenever a new
+    // output gets there too.
+    virtual bool stopped() { return true; }
+    // The seat's keyboard is there, or the pointer came into a surface
+    // ("keyboard", "pointer").
     virtual void input(const char* /*what*/) {}
-    virtual void ended(const char* /*reason*/) {}
 };
 
 // The exit statuses of a run, as the X11 saver's.

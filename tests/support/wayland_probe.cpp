@@ -52,13 +52,17 @@ struct ProbeObserver final : WaylandObserver {
         line("resized %d %dx%d scale %d", index, width, height, scale120);
     }
     void outputGone(int index) override { line("gone %d", index); }
-    std::uint64_t ticksLeft(int, std::uint64_t ticksSoFar) override
+    std::uint64_t outputTicksLeft(int, std::uint64_t ticksSoFar) override
     {
         if (!limited)
             return UINT64_MAX;
         return ticksSoFar < tickLimit ? tickLimit - ticksSoFar : 0;
     }
-    void stopped() override { line("still"); }
+    bool stopped() override
+    {
+        line("still");
+        return false; // the screens stand until the suite has read them and ends the run
+    }
     void input(const char* what) override { line("input %s", what); }
     void ended(const char* reason) override { line("end %s", reason); }
 };
