@@ -80,7 +80,8 @@ CLI::App* addRunCommand(CLI::App& app, RunOptions& options, LiveOptions& live)
     CLI::App* run = app.add_subcommand("run", "Run the saver on the X display or on Wayland (what lumetra does with no command)");
     app.footer("With no command, lumetra runs the saver live: in a window of its own (--window), full screen\n"
                "(--fullscreen), in the window XScreenSaver names or the root window (-root), or in another\n"
-               "program's window (-window-id ID). 'lumetra run --help' lists its options.");
+               "program's window (-window-id ID); or on Wayland, full screen on every output (--wayland, the\n"
+               "default when WAYLAND_DISPLAY is set and DISPLAY is not). 'lumetra run --help' lists its options.");
     auto* window = run->add_flag("--window", live.window, "In a resizable window of its own (the default); q or Escape ends it");
     auto* fullScreen = run->add_flag("--fullscreen", live.fullScreen,
                                      "Over the whole screen; a key, a button or a move of the pointer ends it");

@@ -433,6 +433,19 @@ walk(json.load(sys.stdin))'; }
         echo "with '$option': inhibit_idle $expected"
     done
     ;;
+sway-swayidle)
+    # The README's recipe: swayidle starts the saver once the seat is idle,
+    # and a key ends it.
+    command -v swayidle >/dev/null || skip "swayidle is not installed"
+    start_sway 1 <<<"output HEADLESS-1 mode 640x480"
+    keep_keyboard
+    on_output() { swaymsg -t get_tree -r | grep -q '"app_id": "lumetra"'; }
+    HOME=$work swayidle -w timeout 1 "$tool --wayland --defaults --seed 9" >"$work/swayidle.log" 2>&1 &
+    started+=($!)
+    wait_until 30 on_output || fail "swayidle did not start the saver"
+    wtype a || fail "wtype could not type"
+    wait_until 10 eval '! on_output' || fail "a key did not end the saver started by swayidle"
+    ;;
 weston-one-output | weston-scale-2)
     scale=1
     [ "$case_name" = weston-scale-2 ] && scale=2
