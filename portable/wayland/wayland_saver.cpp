@@ -84,6 +84,7 @@ struct Session {
     wl_seat* seat = nullptr;
     wl_keyboard* keyboard = nullptr;
     wl_pointer* pointer = nullptr;
+    wl_touch* touch = nullptr;
     wp_viewporter* viewporter = nullptr;
     wp_fractional_scale_manager_v1* fractionalManager = nullptr;
     zwp_idle_inhibit_manager_v1* inhibitManager = nullptr;
@@ -144,6 +145,9 @@ void present(Output& o)
 bool sizeBuffers(Output& o, int width, int height)
 {
     Session& s = *o.session;
+    // The surface's own limit on a side, which the buffers must match.
+    width = std::max(1, clampFramebufferSide(width));
+    height = std::max(1, clampFramebufferSide(height));
     if (o.started && width == o.buffers.width && height == o.buffers.height)
         return true;
     if (!openShmBuffers(o.buffers, s.shm, width, height)) {
@@ -428,6 +432,28 @@ wl_pointer_listener makePointerListener()
 }
 const wl_pointer_listener pointerListener = makePointerListener();
 
+void touchDown(void* data, wl_touch*, std::uint32_t, std::uint32_t, wl_surface*, std::int32_t, wl_fixed_t,
+               wl_fixed_t)
+{
+    end(*static_cast<Session*>(data), "touch");
+}
+void touchUp(void*, wl_touch*, std::uint32_t, std::uint32_t, std::int32_t) {}
+void touchMotion(void*, wl_touch*, std::uint32_t, std::int32_t, wl_fixed_t, wl_fixed_t) {}
+void touchFrame(void*, wl_touch*) {}
+void touchCancel(void*, wl_touch*) {}
+
+wl_touch_listener makeTouchListener()
+{
+    wl_touch_listener listener{};
+    listener.down = touchDown;
+    listener.up = touchUp;
+    listener.motion = touchMotion;
+    listener.frame = touchFrame;
+    listener.cancel = touchCancel;
+    return listener;
+}
+const wl_touch_listener touchListener = makeTouchListener();
+
 void seatCapabilities(void* data, wl_seat* seat, std::uint32_t capabilities)
 {
     Session& s = *static_cast<Session*>(data);
@@ -448,6 +474,14 @@ void seatCapabilities(void* data, wl_seat* seat, std::uint32_t capabilities)
     } else if (!hasPointer && s.pointer) {
         wl_pointer_destroy(s.pointer);
         s.pointer = nullptr;
+    }
+    const bool hasTouch = (capabilities & WL_SEAT_CAPABILITY_TOUCH) != 0;
+    if (hasTouch && !s.touch) {
+        s.touch = wl_seat_get_touch(seat);
+        wl_touch_add_listener(s.touch, &touchListener, &s);
+    } else if (!hasTouch && s.touch) {
+        wl_touch_destroy(s.touch);
+        s.touch = nullptr;
     }
 }
 void seatName(void*, wl_seat*, const char*) {}
@@ -732,6 +766,8 @@ void closeSession(Session& s)
         wl_keyboard_destroy(s.keyboard);
     if (s.pointer)
         wl_pointer_destroy(s.pointer);
+    if (s.touch)
+        wl_touch_destroy(s.touch);
     if (s.seat)
         wl_seat_destroy(s.seat);
     if (s.inhibitManager)

@@ -2,8 +2,8 @@
 // The live saver on Wayland: one full-screen xdg-shell surface on every output
 // the compositor has, each with its own engine and figure on the saver's own
 // monotonic clock, drawn into the software surface and sent through wl_shm
-// buffers with exactly the damaged rectangles. A key, a button, the wheel or a
-// pointer moved beyond the jitter rule ends it. This header brings no Wayland
+// buffers with exactly the damaged rectangles. A key, a button, the wheel, a
+// touch or a pointer moved beyond the jitter rule ends it. This header brings no Wayland
 // header to what includes it.
 #include <cstdint>
 
