@@ -446,6 +446,34 @@ sway-swayidle)
     wtype a || fail "wtype could not type"
     wait_until 10 eval '! on_output' || fail "a key did not end the saver started by swayidle"
     ;;
+mutter-headless)
+    # GNOME's compositor, headless on a session bus of its own: the saver's
+    # surface comes up full screen on the virtual monitor and ends by SIGTERM.
+    # (Mutter alone offers no screenshot to compare; GNOME Shell does.)
+    command -v mutter >/dev/null && command -v dbus-daemon >/dev/null || skip "mutter or dbus-daemon is not installed"
+    make_runtime_dir
+    cat >"$work/mutter.sh" <<EOF
+#!/bin/sh
+dbus-daemon --session --address=unix:path=$work/run/bus --nofork >"$work/run/dbus.log" 2>&1 &
+until [ -S $work/run/bus ]; do sleep 0.02; done
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/run/bus
+exec mutter --headless --wayland --no-x11 --virtual-monitor 1024x640 --wayland-display=lumetra-test
+EOF
+    chmod 755 "$work/mutter.sh"
+    env -i PATH=/usr/bin:/bin HOME="$work" XDG_RUNTIME_DIR="$work/run" \
+        setpriv --reuid=nobody --regid=nogroup --clear-groups "$work/mutter.sh" >"$work/mutter.log" 2>&1 &
+    compositor=$!
+    started+=("$compositor")
+    wait_until 30 weston_ready || fail "mutter did not start"
+    export WAYLAND_DISPLAY=lumetra-test
+    start_saver --seed 41 "${rate[@]}" --stop-after-ticks $ticks
+    wait_until 60 has_line "$events" '^still' || fail "the saver did not stand still"
+    has_line "$events" '^output 0 - 1024x640 scale 120 seed 41$' || fail "expected a full-screen 1024x640 surface"
+    kill -TERM "$saver"
+    wait_end 5
+    [ "$saver_status" -eq 143 ] || fail "status $saver_status after SIGTERM"
+    for p in $(ps -o pid= --ppid "$compositor"); do kill "$p"; done
+    ;;
 weston-one-output | weston-scale-2)
     scale=1
     [ "$case_name" = weston-scale-2 ] && scale=2
