@@ -734,7 +734,7 @@ int learnGlobals(Session& s)
     const char* missing = !s.compositor ? "wl_compositor (version 4 or later)"
                           : !s.wmBase   ? "xdg_wm_base (xdg-shell)"
                           : !s.shm      ? "wl_shm (shared-memory buffers)"
-                          : !s.xrgb     ? "the XRGB8888 shared-memory format"
+                          : !s.xrgb     ? "XRGB8888 shared-memory buffers"
                                         : nullptr;
     if (missing) {
         std::fprintf(stderr, "lumetra: the Wayland compositor offers no %s\n", missing);

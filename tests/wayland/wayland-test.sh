@@ -1,7 +1,7 @@
 #!/bin/bash
 # The live saver on Wayland under a headless compositor of its own, one case a
 # run (tests/wayland/CMakeLists.txt lists them):
-#   wayland-test.sh CASE LUMETRA LUMETRA_WAYLAND_PROBE [WAYLAND_VIRTUAL_POINTER]
+#   wayland-test.sh CASE LUMETRA LUMETRA_WAYLAND_PROBE [WAYLAND_VIRTUAL_POINTER [WAYLAND_BARE_COMPOSITOR]]
 # The compositor runs as nobody (sway refuses root) with a runtime folder of
 # its own; the saver, grim and swaymsg run as the caller and reach it through
 # that folder. Every wait is for a state (a line of the probe's event log, a
@@ -12,6 +12,7 @@ case_name=$1
 tool=$2
 probe=$3
 vpointer=${4:-}
+bare=${5:-}
 convert=/usr/bin/convert # ImageMagick's own, not a stand-in earlier on PATH
 
 work=$(mktemp -d /tmp/lumetra-wayland.XXXXXX)
@@ -496,6 +497,29 @@ errors)
     status=$?
     [ "$status" -eq 2 ] && [ "$err" = "lumetra: cannot connect to the Wayland display lumetra-nothing-here" ] ||
         fail "no compositor: status $status, '$err'"
+    # A compositor without what the saver needs: one line naming it, status 1.
+    if [ -n "$bare" ]; then
+        while IFS='|' read -r globals message; do
+            rm -f "$work/run/lumetra-bare"
+            "$bare" lumetra-bare $globals 2>"$work/bare.log" &
+            server=$!
+            started+=("$server")
+            wait_until 10 test -S "$work/run/lumetra-bare" || fail "the bare compositor did not start"
+            err=$(WAYLAND_DISPLAY=lumetra-bare HOME=$work "$tool" --wayland --defaults 2>&1 >/dev/null)
+            status=$?
+            [ "$status" -eq 1 ] && [ "$err" = "lumetra: the Wayland compositor offers no $message" ] ||
+                fail "globals '$globals': status $status, '$err'"
+            kill "$server"
+            wait "$server" 2>/dev/null
+            echo "globals '$globals': $err"
+        done <<'EOF'
+|wl_compositor (version 4 or later)
+compositor3 xdg shm|wl_compositor (version 4 or later)
+compositor shm|xdg_wm_base (xdg-shell)
+compositor xdg|wl_shm (shared-memory buffers)
+compositor xdg shm-argb-only|XRGB8888 shared-memory buffers
+EOF
+    fi
     # Options that do not go together.
     for words in "--wayland --size 640x480" "--wayland --fullscreen" "--wayland --no-shm" "--window --keep-awake"; do
         err=$(HOME=$work "$tool" $words --defaults 2>&1 >/dev/null)
