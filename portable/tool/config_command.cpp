@@ -258,9 +258,13 @@ int configCommand(const ConfigOptions& options)
     for (const MemoryControls::Warning& warning : controls.warnings)
         printWarning("as the dialog opens: ", warning);
     controls.warnings.clear();
-    if (!file.problem().empty())
-        std::fprintf(stderr, "lumetra: %s: not used: %s; the dialog opens with the defaults\n", path.c_str(),
-                     file.problem().c_str());
+    if (!file.problem().empty()) {
+        // A file that the load refuses is never written, whatever was asked.
+        std::fprintf(stderr, "lumetra: %s: not used: %s; %s\n", path.c_str(), file.problem().c_str(),
+                     changing ? "nothing saved" : "the dialog opens with the defaults");
+        if (changing)
+            return 1;
+    }
     file.clearProblem();
 
     if (!changing) {

@@ -295,9 +295,10 @@ TEST_F(ConfigCommand, SettingsOptionNamesTheFileAndAFailedSaveIsReported)
     std::ofstream(dir / "plain") << "a file, not a folder";
     result = config({"--settings", (dir / "plain" / "settings.reg").string(), "--end-delay", "5"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("could not save every setting: " + (dir / "plain").string() + " is not a folder"),
+    EXPECT_NE(result.err.find("settings.reg: not used: a part of its path is not a folder; nothing saved"),
               std::string::npos)
         << result.err;
+    EXPECT_EQ("a file, not a folder", readFile(dir / "plain"));
 }
 
 // A file that cannot be used: the listing says once why the dialog opens with
@@ -325,6 +326,28 @@ TEST_F(ConfigCommand, AFileThatCannotBeUsedIsNamedWithItsReason)
              std::ofstream(path, std::ios::binary) << bytes;
          },
          "without the byte-order mark", "without the byte-order mark"},
+        {"a text that is not a registry export",
+         [](const fs::path& path) { std::ofstream(path) << "root:x:0:0:root:/root:/bin/bash\n"; },
+         "not a registry header", "not a registry header"},
+        {"a doubled byte-order mark",
+         [good](const fs::path& path) { std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF\xEF\xBB\xBF" << good; },
+         "not a registry header", "not a registry header"},
+        {"a registry export in UTF-32",
+         [good](const fs::path& path) {
+             std::string bytes("\xFF\xFE\0\0", 4);
+             for (char c : good) {
+                 bytes.push_back(c);
+                 bytes.append(3, '\0');
+             }
+             std::ofstream(path, std::ios::binary) << bytes;
+         },
+         "", ""},
+        {"a link to a text of the user's",
+         [](const fs::path& path) {
+             std::ofstream(path.parent_path().parent_path().parent_path() / "anything.txt") << "my notes\n";
+             fs::create_symlink("../../anything.txt", path);
+         },
+         "not a registry header", "not a registry header"},
         {"a write-protected file",
          [good](const fs::path& path) {
              std::ofstream(path) << good;
@@ -339,6 +362,7 @@ TEST_F(ConfigCommand, AFileThatCannotBeUsedIsNamedWithItsReason)
         fs::create_directories(settingsPath.parent_path());
         row.make(settingsPath);
         const std::string bytes = fs::is_regular_file(settingsPath) ? readFile(settingsPath) : "";
+        const bool link = fs::is_symlink(settingsPath);
 
         const ToolResult listed = config({});
         EXPECT_EQ(0, listed.status) << listed.err;
@@ -350,13 +374,26 @@ TEST_F(ConfigCommand, AFileThatCannotBeUsedIsNamedWithItsReason)
             EXPECT_EQ("", listed.err);
         }
 
-        const ToolResult changed = config({"--end-delay", "9"});
-        EXPECT_EQ(1, changed.status);
-        const std::string failed = "lumetra: " + settingsPath.string() + ": could not save every setting: ";
-        EXPECT_NE(std::string::npos, changed.err.find(failed)) << changed.err;
-        EXPECT_NE(std::string::npos, changed.err.find(row.saveReason, changed.err.find(failed))) << changed.err;
-        if (!bytes.empty()) {
-            EXPECT_EQ(bytes, readFile(settingsPath));
+        // A file that the load refuses says so and is never written,
+        // whatever else was asked.
+        for (const std::vector<std::string>& asked :
+             {std::vector<std::string>{"--end-delay", "9"},
+              std::vector<std::string>{"--select-none", "--colour", "low", "--end-delay", "100000"}}) {
+            if (!row.loadReason && asked.size() > 2)
+                continue; // a file that loads: the refused number is what is said
+            const ToolResult changed = config(asked);
+            EXPECT_EQ(1, changed.status);
+            const std::string failed = "lumetra: " + settingsPath.string() +
+                                       (row.loadReason ? ": not used: " : ": could not save every setting: ");
+            EXPECT_NE(std::string::npos, changed.err.find(failed)) << changed.err;
+            EXPECT_NE(std::string::npos, changed.err.find(row.saveReason, changed.err.find(failed))) << changed.err;
+            if (row.loadReason) {
+                EXPECT_NE(std::string::npos, changed.err.find("; nothing saved")) << changed.err;
+            }
+            if (!bytes.empty()) {
+                EXPECT_EQ(bytes, readFile(settingsPath));
+            }
+            EXPECT_EQ(link, fs::is_symlink(settingsPath));
         }
         fs::permissions(settingsPath, fs::perms::owner_all, fs::perm_options::add, ignored);
     }
