@@ -6,14 +6,36 @@
 #include <cstdio>
 #include <new>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "portable/tool/config_command.h"
 #include "portable/tool/run_command.h"
 #include "portable/tool/run_commands.h"
 #include "portable/tool/tool_command_line.h"
 
+namespace {
+// Standard input, output and error open before anything else is: a closed one
+// would be the next file opened (the settings lock, the picture, the X
+// connection), and its messages would go there. A closed one is opened on
+// /dev/null, as a daemon's or XScreenSaver's launcher does.
+void openStandardStreams()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1)
+            continue;
+        const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        // The lowest free descriptor is the closed one; anything else is no use.
+        if (opened >= 0 && opened != fd)
+            ::close(opened);
+    }
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
     using namespace lumetra;
+    openStandardStreams();
     const ToolCommandLine line = parseToolCommandLine(argc, argv);
     try {
         switch (line.command) {
