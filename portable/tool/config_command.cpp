@@ -11,6 +11,7 @@
 #include "portable/settings_file/settings_file.h"
 #include "portable/settings_file/settings_lock.h"
 #include "portable/tool/tool_options.h"
+#include "portable/tool/tool_settings.h"
 #include "settings/dialog/configuration_dialog.h"
 #include "settings/dialog/memory_controls.h"
 #include "settings/record/saver_settings.h"
@@ -226,26 +227,19 @@ int configCommand(const ConfigOptions& options)
         std::fprintf(stderr, "lumetra: --settings: the file name is empty\n");
         return usageError;
     }
-    std::string path = options.settingsFile.value_or("");
-    if (path.empty()) {
-        const SettingsPathLookup lookup = lookUpSettingsPath();
-        if (lookup.path.empty()) {
-            std::fprintf(stderr, "lumetra: %s Nothing is saved; name a file with --settings FILE.\n",
-                         lookup.note.c_str());
-            return 1;
-        }
-        path = lookup.path;
+    const ToolSettingsPath found = findToolSettingsPath(options.settingsFile);
+    if (found.path.empty()) {
+        std::fprintf(stderr, "lumetra: %s Nothing is saved%s.\n", found.note.c_str(),
+                     found.refused ? "" : "; name a file with --settings FILE");
+        return found.refused ? usageError : 1;
     }
+    const std::string& path = found.path;
     // From the load that the dialog opens with to the last save of OK, no
     // other lumetra loads or changes the settings.
     const bool changing = anyChange(options);
     const SettingsFileLock lock(path, changing ? SettingsLockKind::Changing : SettingsLockKind::Reading);
-    if (lock.busy()) {
-        std::fprintf(stderr, "lumetra: %s: %s; %s\n", path.c_str(), lock.problem().c_str(),
-                     changing ? "nothing saved" : "it is read as it stands");
-        if (changing)
-            return 1;
-    }
+    if (sayIfBusy(lock, path, changing ? "nothing saved" : "it is read as it stands") && changing)
+        return 1;
     SettingsFileKey file(path);
     WatchedKey key(file);
     MemoryControls controls;
@@ -260,8 +254,7 @@ int configCommand(const ConfigOptions& options)
     controls.warnings.clear();
     if (!file.problem().empty()) {
         // A file that the load refuses is never written, whatever was asked.
-        std::fprintf(stderr, "lumetra: %s: not used: %s; %s\n", path.c_str(), file.problem().c_str(),
-                     changing ? "nothing saved" : "the dialog opens with the defaults");
+        sayNotUsed(path, file.problem(), changing ? "nothing saved" : "the dialog opens with the defaults");
         if (changing)
             return 1;
     }

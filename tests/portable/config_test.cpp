@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -486,4 +487,126 @@ TEST_F(ConfigCommand, ARelativeHomeSavesNothing)
     EXPECT_FALSE(fs::exists(dir / "home"));
 }
 
+} // namespace lumetra
+
+namespace lumetra {
+namespace {
+// Anything at the lock file's place that is not a regular file: a load says
+// at once that the settings are busy and reads the file as it stands, a
+// change saves nothing; no command waits on it (a FIFO once hung every
+// open), and each gets its answer well within the 3 seconds of a busy lock.
+TEST_F(ConfigCommand, ALockThatIsNotAFileIsBusyAtOnce)
+{
+    const fs::path lock = settingsPath.parent_path() / ".settings.reg.lock";
+    struct Row {
+        const char* what;
+        std::function<bool()> make; // false: cannot be made here
+    };
+    const Row rows[] = {
+        {"a FIFO", [&] { return ::mkfifo(lock.c_str(), 0644) == 0; }},
+        {"a folder", [&] { return fs::create_directory(lock); }},
+        {"a link to a device", [&] { return ::symlink("/dev/null", lock.c_str()) == 0; }},
+        {"a device", [&] { return ::mknod(lock.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::error_code ignored;
+        fs::remove_all(settingsPath.parent_path(), ignored);
+        writeSettings(linesOf(allEight));
+        if (!row.make())
+            continue; // a device needs root
+        const std::string bytes = readFile(settingsPath);
+
+        const auto started = std::chrono::steady_clock::now();
+        const ToolResult listed = config({});
+        EXPECT_EQ(0, listed.status) << listed.err;
+        EXPECT_NE(std::string::npos, listed.err.find("the settings are busy")) << listed.err;
+        EXPECT_NE(std::string::npos, listing(listed.out)["--end-delay"].find("30")) << listed.out;
+
+        const ToolResult changed = config({"--end-delay", "9"});
+        EXPECT_EQ(1, changed.status);
+        EXPECT_NE(std::string::npos, changed.err.find("is no lock file")) << changed.err;
+        EXPECT_NE(std::string::npos, changed.err.find("nothing saved")) << changed.err;
+        EXPECT_EQ(bytes, readFile(settingsPath));
+
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"settings"},
+              std::vector<std::string>{"render", "--seed", "1", "--ticks", "1", "--size", "8x8", "--out", "p.png"},
+              std::vector<std::string>{"trace", "--seed", "1", "--ticks", "1", "--size", "8x8"}}) {
+            SCOPED_TRACE(command[0]);
+            const ToolResult loaded = run(command);
+            EXPECT_EQ(0, loaded.status) << loaded.err;
+            EXPECT_NE(std::string::npos, loaded.err.find("the settings are busy")) << loaded.err;
+            EXPECT_NE(std::string::npos, loaded.err.find("it is read as it stands")) << loaded.err;
+        }
+        // Five runs at once would take 15 s had any of them waited for the lock.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(14));
+    }
+}
+
+// With standard input, output or error closed, nothing that the tool opens
+// takes their place: no message or listing goes into the lock file or the
+// settings file, and each command does its work.
+TEST_F(ConfigCommand, ClosedStandardStreamsTakeNoFileOfOurs)
+{
+    const fs::path lock = settingsPath.parent_path() / ".settings.reg.lock";
+    const fs::path notes = settingsPath.parent_path() / "notes.txt";
+    for (const char* closing : {"<&-", ">&-", "2>&-", "<&- >&- 2>&-"}) {
+        SCOPED_TRACE(closing);
+        std::error_code ignored;
+        fs::remove_all(settingsPath.parent_path(), ignored);
+        writeSettings(linesOf(allEight));
+        std::ofstream(lock).flush();
+        std::ofstream(notes) << "my notes\n";
+        const std::string bytes = readFile(settingsPath);
+        auto closed = [&](const std::vector<std::string>& args) {
+            return runShell(toolWords(args) + " " + closing);
+        };
+
+        EXPECT_EQ(0, closed({"settings"}).status);
+        EXPECT_EQ(0, closed({"config"}).status);
+        EXPECT_EQ(1, closed({"config", "--settings", notes.string(), "--end-delay", "5"}).status);
+        EXPECT_EQ(0, closed({"settings", "--settings", notes.string()}).status);
+        EXPECT_EQ(0, closed({"render", "--settings", notes.string(), "--ticks", "3", "--size", "16x16", "--out",
+                             "p.png"})
+                         .status);
+        EXPECT_EQ("\x89PNG", readFile(dir / "p.png").substr(0, 4));
+        EXPECT_EQ(0, closed({"config", "--end-delay", "9"}).status);
+        EXPECT_EQ("", readFile(lock));
+        EXPECT_EQ("", readFile(notes.parent_path() / ".notes.txt.lock"));
+        EXPECT_EQ("my notes\n", readFile(notes));
+        EXPECT_EQ(9u, stored().at("EndDelay"));
+        EXPECT_EQ(bytes.size(), readFile(settingsPath).size());
+    }
+}
+
+// A path that the system cannot take is refused before any folder is made;
+// a settings file reached through /dev/stdin (an open descriptor, not a
+// file in a folder) is refused before anything is written.
+TEST_F(ConfigCommand, PathsThatNameNoFileInAFolderAreRefusedFirst)
+{
+    std::string deep = (dir / "deep").string();
+    while (deep.size() < 5000)
+        deep += "/abcdefgh";
+    const ToolResult tooLong = config({"--settings", deep + "/settings.reg", "--end-delay", "5"});
+    EXPECT_EQ(2, tooLong.status);
+    EXPECT_NE(std::string::npos, tooLong.err.find("bytes long, and the system takes at most")) << tooLong.err;
+    EXPECT_FALSE(fs::exists(dir / "deep"));
+
+    const ToolResult longName = config({"--settings", (dir / "x" / std::string(300, 'n') / "s.reg").string(),
+                                        "--end-delay", "5"});
+    EXPECT_EQ(2, longName.status);
+    EXPECT_NE(std::string::npos, longName.err.find("a name in its path is 300 bytes long")) << longName.err;
+    EXPECT_FALSE(fs::exists(dir / "x"));
+
+    writeSettings(linesOf(allEight));
+    const std::string bytes = readFile(settingsPath);
+    const ToolResult throughStdin = runShell(toolWords({"config", "--settings", "/dev/stdin", "--end-delay", "5",
+                                                        "--images-per-sec", "50"}) +
+                                             " < '" + settingsPath.string() + "'");
+    EXPECT_EQ(1, throughStdin.status);
+    EXPECT_NE(std::string::npos, throughStdin.err.find("nothing saved")) << throughStdin.err;
+    EXPECT_EQ(bytes, readFile(settingsPath));
+}
+} // namespace
 } // namespace lumetra
