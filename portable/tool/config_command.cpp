@@ -48,22 +48,11 @@ void setBoxes(MemoryControls& controls, const DialogBox* boxes, int count, std::
         controls.setChecked(boxes[i].id, (bits & boxes[i].value) != 0);
 }
 
-// A sign and digits, nothing else: a box would read "12a" as 12, but on a
-// command line it is a slip.
-bool isWholeNumber(const std::string& text)
-{
-    std::size_t at = text[0] == '-' || text[0] == '+' ? 1 : 0;
-    if (at == text.size())
-        return false;
-    for (; at < text.size(); ++at) {
-        if (text[at] < '0' || text[at] > '9')
-            return false;
-    }
-    return true;
-}
-
 // What the options ask for, checked before the settings file is touched.
 struct Changes {
+    // The numbers' texts for their boxes, as the tool reads a number (a hex
+    // one given in decimal, which is what a box takes); an empty one empties it.
+    std::array<std::optional<std::string>, 3> numberTexts;
     std::optional<int> colourButton;
     std::optional<std::uint32_t> shapes, rotations, zoom;
 };
@@ -80,12 +69,22 @@ bool readChanges(const ConfigOptions& options, Changes& changes, std::string& er
     const auto texts = numberTexts(options);
     for (int i = 0; i < 3; ++i) {
         const std::optional<std::string>& text = *texts[i];
-        std::int32_t number = 0;
-        if (text && !text->empty() && (!isWholeNumber(*text) || !numberFromBoxText(*text, number))) {
-            error = std::string(numberOptions[i].option) + " " + *text +
-                    ": not a 32-bit whole number (an empty text empties the box)";
+        if (!text)
+            continue;
+        if (text->empty()) {
+            changes.numberTexts[i] = "";
+            continue;
+        }
+        long long number = 0;
+        if (!readOptionNumber(numberOptions[i].option, *text, number, error)) {
+            error += " (an empty text empties the box)";
             return false;
         }
+        if (number < INT32_MIN || number > INT32_MAX) {
+            error = std::string(numberOptions[i].option) + " " + *text + ": not a 32-bit whole number";
+            return false;
+        }
+        changes.numberTexts[i] = std::to_string(number);
     }
     if (options.colour) {
         std::int32_t colour = 0;
@@ -288,7 +287,7 @@ int configCommand(const ConfigOptions& options)
         const std::optional<std::string>& text = *texts[i];
         if (!text)
             continue;
-        controls.setText(numberOptions[i].controlId, *text);
+        controls.setText(numberOptions[i].controlId, *changes.numberTexts[i]);
         const std::string prefix = std::string(numberOptions[i].option) + " " + *text + ": ";
         for (const MemoryControls::Warning& warning : controls.warnings)
             printWarning(prefix.c_str(), warning);

@@ -28,16 +28,25 @@ std::string said(const std::string& option, const std::string& text)
 {
     return option + " " + (text.empty() ? std::string("''") : text);
 }
+} // namespace
+
+bool readOptionNumber(const char* option, const std::string& text, long long& value, std::string& error)
+{
+    if (readNumberText(text, value))
+        return true;
+    error = said(option, text) + ": not a whole number (decimal, or hexadecimal after 0x)";
+    return false;
+}
+
+namespace {
 
 // A number in one of the dialog's boxes: out of range gets the box's own warning.
 bool parseBoxNumber(const NumberOption& number, const std::string& text, long long& value, std::string& error)
 {
     const NumberBox& box = *numberBoxFor(number.controlId);
     const std::string what = said(number.option, text) + ": ";
-    if (!readNumberText(text, value)) {
-        error = what + "not a whole number";
+    if (!readOptionNumber(number.option, text, value, error))
         return false;
-    }
     if (value < static_cast<long long>(box.lowest) || value > static_cast<long long>(box.highest)) {
         error = what + box.warning;
         return false;

@@ -74,6 +74,11 @@ struct NumberOption {
     const char* what;     // "Images per second"
 };
 extern const NumberOption numberOptions[3];
+// The one reading of a number option's text, for every command: decimal
+// digits, or hexadecimal digits after 0x; false with a message that names the
+// option otherwise (an empty text included).
+bool readOptionNumber(const char* option, const std::string& text, long long& value, std::string& error);
+
 // "Images per second, 1 to 1000": the option's help, with the box's range.
 std::string numberOptionHelp(const NumberOption& option);
 

@@ -241,7 +241,9 @@ TEST_F(ConfigCommand, BadOptionsAreRefusedBeforeAnythingIsTouched)
         {{"--shapes", "none"}, "'none'"},
         {{"--rotations", ""}, "--rotations"},
         {{"--zoom", "fast"}, "fast"},
-        {{"--object-size", "fast"}, "--object-size fast: not a 32-bit whole number"},
+        {{"--object-size", "fast"}, "--object-size fast: not a whole number"},
+        {{"--object-size", "+5"}, "--object-size +5: not a whole number"},
+        {{"--end-delay", "0x"}, "--end-delay 0x: not a whole number"},
         {{"--end-delay", "99999999999"}, "--end-delay 99999999999"},
         {{"--end-delay", "-"}, "--end-delay -"},
         {{"--images-per-sec", "12a"}, "--images-per-sec 12a"},
@@ -607,6 +609,27 @@ TEST_F(ConfigCommand, PathsThatNameNoFileInAFolderAreRefusedFirst)
     EXPECT_EQ(1, throughStdin.status);
     EXPECT_NE(std::string::npos, throughStdin.err.find("nothing saved")) << throughStdin.err;
     EXPECT_EQ(bytes, readFile(settingsPath));
+}
+} // namespace
+} // namespace lumetra
+
+namespace lumetra {
+namespace {
+// config reads a number as every other command does: decimal, or
+// hexadecimal after 0x; what goes into the box is that number.
+TEST_F(ConfigCommand, NumbersAreReadAsEveryCommandReadsThem)
+{
+    const ToolResult saved = config({"--end-delay", "0x10", "--images-per-sec", "0x32", "--object-size", "12"});
+    ASSERT_EQ(0, saved.status) << saved.err;
+    EXPECT_EQ(16u, stored().at("EndDelay"));
+    EXPECT_EQ(50u, stored().at("ImagesPerSec"));
+    const ToolResult traced = run({"trace", "--end-delay", "0x10", "--ticks", "0", "--seed", "1"});
+    EXPECT_EQ(0, traced.status) << traced.err;
+    const ToolResult refused = config({"--end-delay", "0x3d"});
+    EXPECT_EQ(2, refused.status);
+    EXPECT_NE(std::string::npos, refused.err.find("--end-delay 0x3d: Completion Delay: Entry must be between 0 and 60"))
+        << refused.err;
+    EXPECT_EQ(16u, stored().at("EndDelay"));
 }
 } // namespace
 } // namespace lumetra
