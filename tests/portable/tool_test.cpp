@@ -352,12 +352,13 @@ TEST_F(ToolTest, APictureReplacesAFileWholeOrNotAtAll)
     EXPECT_EQ(picture, piped.out);
 }
 
-// SIGTERM or SIGINT while the picture is being written ends the run as the
-// signal does, and leaves the old picture whole and no temporary file.
+// A signal that ends the process, while the picture is being written, ends
+// the run as the signal does, and leaves the old picture whole and no
+// temporary file: SIGTERM and SIGINT, and the others whose default ends it.
 TEST_F(ToolTest, ASignalDuringTheWriteLeavesTheOldPicture)
 {
     const std::string oldPicture = "the old picture, kept whole";
-    for (int signal : {SIGTERM, SIGINT}) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF}) {
         SCOPED_TRACE(strsignal(signal));
         std::ofstream(dir / "big.png") << oldPicture;
         // A picture large enough to take a while to write; the signal goes
