@@ -54,7 +54,7 @@ struct Changes {
     // one given in decimal, which is what a box takes); an empty one empties it.
     std::array<std::optional<std::string>, 3> numberTexts;
     std::optional<int> colourButton;
-    std::optional<std::uint32_t> shapes, rotations, zoom;
+    Choices choices;
 };
 
 // The three number options' texts, in the order of numberOptions.
@@ -86,40 +86,21 @@ bool readChanges(const ConfigOptions& options, Changes& changes, std::string& er
         }
         changes.numberTexts[i] = std::to_string(number);
     }
-    if (options.colour) {
-        std::int32_t colour = 0;
-        if (!colourFromName(*options.colour, colour)) {
-            error = "--colour " + *options.colour + ": expected high, medium or low";
-            return false;
-        }
+    if (!readChoices(options.choices, changes.choices, error))
+        return false;
+    if (changes.choices.colour) {
         for (const DialogBox& button : colourBoxes) {
-            if (static_cast<std::int32_t>(button.value) == colour)
+            if (static_cast<std::int32_t>(button.value) == *changes.choices.colour)
                 changes.colourButton = button.id;
         }
-    }
-    std::uint32_t bits = 0;
-    if (options.shapes) {
-        if (!readListOption("--shapes", shapeChoices, *options.shapes, bits, error))
-            return false;
-        changes.shapes = bits;
-    }
-    if (options.rotations) {
-        if (!readListOption("--rotations", rotationChoices, *options.rotations, bits, error))
-            return false;
-        changes.rotations = bits;
-    }
-    if (options.zoom) {
-        if (!readListOption("--zoom", zoomChoices, *options.zoom, bits, error))
-            return false;
-        changes.zoom = bits;
     }
     return true;
 }
 
 bool anyChange(const ConfigOptions& options)
 {
-    return options.imagesPerSec || options.objectSize || options.endDelay || options.colour || options.shapes ||
-           options.rotations || options.zoom || options.connectDots || options.noConnectDots || options.selectAll || options.selectNone;
+    return options.imagesPerSec || options.objectSize || options.endDelay || options.choices.any() ||
+           options.connectDots || options.noConnectDots || options.selectAll || options.selectNone;
 }
 
 
@@ -180,33 +161,11 @@ void addConfigOptions(CLI::App& command, ConfigOptions& options)
 {
     addTextOption(command, "--settings", options.settingsFile, "Settings file to edit instead of the user's own")
         ->type_name("FILE");
-    std::optional<std::string>* const texts[3] = {&options.imagesPerSec, &options.objectSize, &options.endDelay};
-    for (int i = 0; i < 3; ++i) {
-        std::optional<std::string>* text = texts[i];
-        command.add_option_function<std::string>(
-                   numberOptions[i].option, [text](const std::string& typed) { *text = typed; },
-                   numberOptionHelp(numberOptions[i]))
-            ->type_name(numberOptions[i].typeName);
-    }
+    addNumberOptions(command, {&options.imagesPerSec, &options.objectSize, &options.endDelay});
     CLI::Option* on = command.add_flag("--connect-dots", options.connectDots, "Tick Connect Dots");
     CLI::Option* off = command.add_flag("--no-connect-dots", options.noConnectDots, "Clear Connect Dots");
     on->excludes(off);
-    command.add_option_function<std::string>(
-               "--colour", [&options](const std::string& text) { options.colour = text; },
-               "Colour option: high, medium or low")
-        ->type_name("NAME");
-    command.add_option_function<std::string>(
-               "--shapes", [&options](const std::string& text) { options.shapes = text; },
-               listOptionHelp("Shapes a cycle may choose", shapeChoices))
-        ->type_name("LIST");
-    command.add_option_function<std::string>(
-               "--rotations", [&options](const std::string& text) { options.rotations = text; },
-               listOptionHelp("Rotations", rotationChoices))
-        ->type_name("LIST");
-    command.add_option_function<std::string>(
-               "--zoom", [&options](const std::string& text) { options.zoom = text; },
-               listOptionHelp("Zoom options", zoomChoices))
-        ->type_name("LIST");
+    addChoiceOptions(command, options.choices);
     CLI::Option* all = command.add_flag("--select-all", options.selectAll, "Select All, before the other changes");
     CLI::Option* none =
         command.add_flag("--select-none", options.selectNone, "Select None, before the other changes");
@@ -272,12 +231,12 @@ int configCommand(const ConfigOptions& options)
         for (const DialogBox& button : colourBoxes)
             controls.setChecked(button.id, button.id == *changes.colourButton);
     }
-    if (changes.shapes)
-        setBoxes(controls, shapeBoxes, 8, *changes.shapes);
-    if (changes.rotations)
-        setBoxes(controls, rotationBoxes, 3, *changes.rotations);
-    if (changes.zoom)
-        setBoxes(controls, zoomBoxes, 9, *changes.zoom);
+    if (changes.choices.shapes)
+        setBoxes(controls, shapeBoxes, 8, *changes.choices.shapes);
+    if (changes.choices.rotations)
+        setBoxes(controls, rotationBoxes, 3, *changes.choices.rotations);
+    if (changes.choices.zoom)
+        setBoxes(controls, zoomBoxes, 9, *changes.choices.zoom);
     if (options.connectDots || options.noConnectDots)
         controls.setChecked(ControlConnectDots, options.connectDots);
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
+#include "engine/time_seed.h"
 #include "portable/tool/tool_settings.h"
 #include "portable/x11/live_saver.h"
 #include "settings/record/saver_settings.h"
@@ -204,7 +204,7 @@ int runCommand(const RunOptions& options, const LiveOptions& live, const LivePro
         // The saver seeds itself with the calendar time in seconds; said on
         // stderr so that a figure can be made again, except under XScreenSaver,
         // which may show a saver's stderr on the screen.
-        run.seed = static_cast<std::uint32_t>(std::time(nullptr));
+        run.seed = timeSeed();
         run.announceSeed = run.mode == LiveMode::Window || run.mode == LiveMode::FullScreen;
     }
     return runLiveSaver(run, settings, probe);
