@@ -574,6 +574,11 @@ TEST_F(ConfigCommand, ClosedStandardStreamsTakeNoFileOfOurs)
                          .status);
         EXPECT_EQ("\x89PNG", readFile(dir / "p.png").substr(0, 4));
         EXPECT_EQ(0, closed({"config", "--end-delay", "9"}).status);
+        // A picture for standard output is not written into /dev/null.
+        const std::string words = closing;
+        const bool outputClosed = words == ">&-" || words.find(" >&-") != std::string::npos;
+        EXPECT_EQ(outputClosed ? 1 : 0,
+                  closed({"render", "--defaults", "--ticks", "1", "--size", "8x8", "--out", "-"}).status);
         EXPECT_EQ("", readFile(lock));
         EXPECT_EQ("", readFile(notes.parent_path() / ".notes.txt.lock"));
         EXPECT_EQ("my notes\n", readFile(notes));
