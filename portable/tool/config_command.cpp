@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "settings/record/choice_bits.h"
@@ -41,12 +42,6 @@ private:
     }
     SettingsKey& inner;
 };
-
-void setBoxes(MemoryControls& controls, const DialogBox* boxes, int count, std::uint32_t bits)
-{
-    for (int i = 0; i < count; ++i)
-        controls.setChecked(boxes[i].id, (bits & boxes[i].value) != 0);
-}
 
 // What the options ask for, checked before the settings file is touched.
 struct Changes {
@@ -109,13 +104,13 @@ void printLine(const char* group, const std::string& control, const std::string&
     std::printf("%-16s %-28s %s\n", group, control.c_str(), option.c_str());
 }
 
-void printBoxes(MemoryControls& controls, const char* group, const DialogBox* boxes, int count, const int* order,
-                const char* option, const ChoiceGroup& names)
+// The group's boxes in the order given (the dialog's tab order); each box once.
+void printBoxes(MemoryControls& controls, const char* group, std::span<const DialogBox> boxes,
+                std::span<const int> order, const char* option, const ChoiceGroup& names)
 {
-    for (int i = 0; i < count; ++i) {
-        for (int j = 0; j < count; ++j) {
-            const DialogBox& box = boxes[j];
-            if (box.id != order[i])
+    for (int id : order) {
+        for (const DialogBox& box : boxes) {
+            if (box.id != id)
                 continue;
             printLine(group, std::string(controls.isChecked(box.id) ? "[x] " : "[ ] ") + box.label,
                       std::string(option) + " " + choiceNamesOf(names, box.value));
@@ -137,17 +132,17 @@ void printDialog(MemoryControls& controls, const std::string& path)
         printLine("Colour Option", std::string(controls.isChecked(button.id) ? "(*) " : "( ) ") + button.label,
                   std::string("--colour ") + colourName(static_cast<std::int32_t>(button.value)));
     }
-    const int rotationOrder[3] = {ControlRotateNone, ControlRotateClockwise, ControlRotateAnticlockwise};
-    printBoxes(controls, "Rotation", rotationBoxes, 3, rotationOrder, "--rotations", rotationChoices);
-    const int shapeOrder[8] = {ControlCircle, ControlStar4,   ControlStar6,    ControlStar8,
-                               ControlSquare, ControlDiamond, ControlTriangle, ControlPyramid};
-    printBoxes(controls, "Shapes", shapeBoxes, 8, shapeOrder, "--shapes", shapeChoices);
+    const int rotationOrder[] = {ControlRotateNone, ControlRotateClockwise, ControlRotateAnticlockwise};
+    printBoxes(controls, "Rotation", rotationBoxes, rotationOrder, "--rotations", rotationChoices);
+    const int shapeOrder[] = {ControlCircle, ControlStar4,   ControlStar6,    ControlStar8,
+                              ControlSquare, ControlDiamond, ControlTriangle, ControlPyramid};
+    printBoxes(controls, "Shapes", shapeBoxes, shapeOrder, "--shapes", shapeChoices);
     printLine("Shapes", std::string(controls.isChecked(ControlConnectDots) ? "[x] " : "[ ] ") + "Connect Dots",
               "--connect-dots / --no-connect-dots");
-    const int zoomOrder[9] = {ControlZoomVeryHigh,  ControlZoomHigh,       ControlZoomMedium,
-                              ControlZoomLow,       ControlZoomOnePhase,   ControlZoomTwoPhase,
-                              ControlZoomFourPhase, ControlZoomStartSmall, ControlZoomStartLarge};
-    printBoxes(controls, "Zoom Options", zoomBoxes, 9, zoomOrder, "--zoom", zoomChoices);
+    const int zoomOrder[] = {ControlZoomVeryHigh,  ControlZoomHigh,       ControlZoomMedium,
+                             ControlZoomLow,       ControlZoomOnePhase,   ControlZoomTwoPhase,
+                             ControlZoomFourPhase, ControlZoomStartSmall, ControlZoomStartLarge};
+    printBoxes(controls, "Zoom Options", zoomBoxes, zoomOrder, "--zoom", zoomChoices);
 }
 
 void printWarning(const char* prefix, const MemoryControls::Warning& warning)
@@ -232,11 +227,11 @@ int configCommand(const ConfigOptions& options)
             controls.setChecked(button.id, button.id == *changes.colourButton);
     }
     if (changes.choices.shapes)
-        setBoxes(controls, shapeBoxes, 8, *changes.choices.shapes);
+        setGroup(controls, shapeBoxes, *changes.choices.shapes);
     if (changes.choices.rotations)
-        setBoxes(controls, rotationBoxes, 3, *changes.choices.rotations);
+        setGroup(controls, rotationBoxes, *changes.choices.rotations);
     if (changes.choices.zoom)
-        setBoxes(controls, zoomBoxes, 9, *changes.choices.zoom);
+        setGroup(controls, zoomBoxes, *changes.choices.zoom);
     if (options.connectDots || options.noConnectDots)
         controls.setChecked(ControlConnectDots, options.connectDots);
 
