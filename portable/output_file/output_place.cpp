@@ -1,8 +1,8 @@
 #include "portable/output_file/output_place.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -123,10 +123,11 @@ LinkWalk walkLinks(const std::string& path)
         }
         const std::string next = joined(done, part);
         struct stat status {};
-        if (::lstat(next.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+        const bool there = ::lstat(next.c_str(), &status) == 0;
+        if (!there || !S_ISLNK(status.st_mode)) {
             // Missing, or not to be looked into: the rest is taken as it stands.
             done = next;
-            if (::lstat(next.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+            if (!there || !S_ISDIR(status.st_mode)) {
                 while (!pending.empty()) {
                     done = joined(done, pending.back());
                     pending.pop_back();
@@ -141,11 +142,16 @@ LinkWalk walkLinks(const std::string& path)
         walk.problem = linkRefusal(next, status, done);
         if (!walk.problem.empty())
             return walk;
-        const std::string target = linkTarget(next);
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(next.c_str(), target, sizeof target);
+        if (length <= 0 || length == static_cast<ssize_t>(sizeof target)) {
+            walk.problem = "its symbolic link " + next + " cannot be read: " + errorText(length < 0 ? errno : ENAMETOOLONG);
+            return walk;
+        }
         walk.throughLink = true;
-        if (!target.empty() && target[0] == '/')
+        if (target[0] == '/')
             done = "/";
-        pushParts(target, pending);
+        pushParts(std::string(target, static_cast<std::size_t>(length)), pending);
     }
     walk.resolved = done;
     return walk;
