@@ -217,7 +217,7 @@ int runOnWayland(const RunOptions& options, const LiveOptions& live, WaylandObse
     if (options.seed) {
         run.seed = *options.seed;
     } else {
-        run.seed = static_cast<std::uint32_t>(std::time(nullptr));
+        run.seed = timeSeed();
         run.announceSeed = true;
     }
     return runWaylandSaver(run, settings, observer);
