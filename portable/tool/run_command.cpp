@@ -141,15 +141,12 @@ void parseCommandLine(CLI::App& app, CLI::App& run, int argc, char** argv)
     app.parse(words);
 }
 
-int runCommand(const RunOptions& options, const LiveOptions& live, const LiveProbe* probe)
+bool prepareLiveRun(const RunOptions& options, const LiveOptions& live, LiveRun& run, SaverSettings& settings,
+                    std::string& error)
 {
-    LiveRun run;
     BitChanges changes;
-    std::string error;
-    if (!finishLiveRun(options, live, run, error) || !finishBitChanges(live, changes, error)) {
-        std::fprintf(stderr, "lumetra: %s\n", error.c_str());
-        return usageError;
-    }
+    if (!finishLiveRun(options, live, run, error) || !finishBitChanges(live, changes, error))
+        return false;
 
     // The settings as render and trace take them: the settings file, then
     // the options over them, then the toggles of XScreenSaver's settings.
@@ -164,7 +161,7 @@ int runCommand(const RunOptions& options, const LiveOptions& live, const LivePro
     if (startedByXScreenSaver && !source.settingsFile)
         source.defaults = true;
     std::string path;
-    SaverSettings settings = loadToolSettings(source, path);
+    settings = loadToolSettings(source, path);
     applySettingsOptions(options, settings);
     applyBitChanges(changes, settings);
 
@@ -177,7 +174,19 @@ int runCommand(const RunOptions& options, const LiveOptions& live, const LivePro
         run.seed = static_cast<std::uint32_t>(std::time(nullptr));
         run.announceSeed = run.mode == LiveMode::Window || run.mode == LiveMode::FullScreen;
     }
-    return runLiveSaver(run, settings, probe);
+    return true;
+}
+
+int runCommand(const RunOptions& options, const LiveOptions& live)
+{
+    LiveRun run;
+    SaverSettings settings;
+    std::string error;
+    if (!prepareLiveRun(options, live, run, settings, error)) {
+        std::fprintf(stderr, "lumetra: %s\n", error.c_str());
+        return usageError;
+    }
+    return runLiveSaver(run, settings);
 }
 
 } // namespace lumetra
