@@ -46,8 +46,10 @@ LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     if (!saver)
         return DefScreenSaverProc(window, message, wParam, lParam);
     switch (message) {
+    // The start and size sequence of every host (startSaverWindow), as
+    // Windows sends it: WM_CREATE, WM_SIZE, then WM_ERASEBKGND.
     case WM_SIZE:
-        saver->engine.onSize(LOWORD(lParam), HIWORD(lParam));
+        sizeSaverWindow(saver->engine, host, LOWORD(lParam), HIWORD(lParam));
         return 0;
     case WM_ERASEBKGND: {
         RECT client;

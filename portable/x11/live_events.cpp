@@ -3,16 +3,10 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-#include <cstdlib>
-
 #include "portable/x11/live_session.h"
 
 namespace lumetra {
 namespace {
-// The full-screen saver ignores a pointer that trembles by this much from
-// where it was when the saver started; a larger move dismisses it.
-constexpr int pointerSlack = 3;
-
 // The full-screen saver owns the keyboard and the pointer, and measures the
 // pointer's moves from where it stands now.
 void takeInput(LiveSession& s)
@@ -23,11 +17,8 @@ void takeInput(LiveSession& s)
     Window root, child;
     int rootX, rootY, x, y;
     unsigned mask;
-    if (XQueryPointer(s.display, s.target.window, &root, &child, &rootX, &rootY, &x, &y, &mask)) {
-        s.pointerKnown = true;
-        s.pointerX = rootX;
-        s.pointerY = rootY;
-    }
+    if (XQueryPointer(s.display, s.target.window, &root, &child, &rootX, &rootY, &x, &y, &mask))
+        s.pointer.movedBeyondJitter(rootX, rootY);
 }
 
 void handleKey(LiveSession& s, XKeyEvent& key)
@@ -43,15 +34,7 @@ void handleKey(LiveSession& s, XKeyEvent& key)
 
 void handleMotion(LiveSession& s, const XMotionEvent& motion)
 {
-    if (s.run.mode != LiveMode::FullScreen)
-        return;
-    if (!s.pointerKnown) {
-        s.pointerKnown = true;
-        s.pointerX = motion.x_root;
-        s.pointerY = motion.y_root;
-        return;
-    }
-    if (std::abs(motion.x_root - s.pointerX) > pointerSlack || std::abs(motion.y_root - s.pointerY) > pointerSlack)
+    if (s.run.mode == LiveMode::FullScreen && s.pointer.movedBeyondJitter(motion.x_root, motion.y_root))
         endRun(s, LiveEnd::Pointer);
 }
 

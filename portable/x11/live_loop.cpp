@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "portable/x11/live_session.h"
 #include "portable/x11/termination_signals.h"
@@ -12,16 +13,21 @@
 
 namespace lumetra {
 namespace {
-// One tick of the window's timer, on time or as late as the loop could make it.
-void tick(LiveSession& s, std::int64_t now)
+// A wake of the host's clock: the end of a hold whose time has come, and the
+// ticks that are due (on time or as late as the loop could make them), at
+// most `budget` of them.
+void wakeHost(LiveSession& s, std::int64_t now, std::uint64_t budget)
 {
-    const std::uint64_t holdMs = deliverTick(s.host, s.surface, now);
-    ++s.ticks;
-    if (!s.observer)
+    const std::uint64_t delivered = wakeClockedHost(s.host, s.surface, now, budget);
+    if (!s.observer) {
+        s.ticks += delivered;
         return;
-    s.observer->ticked(s.ticks);
-    if (holdMs != 0)
-        s.observer->held(holdMs);
+    }
+    for (std::uint64_t i = 0; i < delivered; ++i)
+        s.observer->ticked(++s.ticks);
+    // A hold stops the ticks, so only the last one delivered can have begun it.
+    if (delivered != 0 && s.host.engine.holding())
+        s.observer->held(static_cast<std::uint64_t>((s.host.holdUntilNs - s.host.nowNs) / nanosecondsPerMillisecond));
 }
 
 // What changed since the last look goes to the server: a clear of the whole
@@ -77,13 +83,12 @@ bool readyToFinish(const LiveSession& s)
 }
 
 // The clock's part of a pass: the hold ended when its time has come, the
-// tick if it is due, what was drawn put; returns when to wake next (-1: only
-// for an event).
+// ticks that are due, what was drawn put; returns when to wake next (-1:
+// only for an event).
 std::int64_t drawDue(LiveSession& s)
 {
-    const std::int64_t now = monotonicNs();
-    s.host.nowNs = now;
-    finishHold(s.host, s.surface, now);
+    const std::uint64_t budget = s.observer ? s.observer->ticksLeft() : std::numeric_limits<std::uint64_t>::max();
+    wakeHost(s, monotonicNs(), budget);
     const bool limitReached = s.observer && s.observer->ticksLeft() == 0;
     if (limitReached && readyToFinish(s)) {
         present(s);
@@ -94,8 +99,6 @@ std::int64_t drawDue(LiveSession& s)
         endRun(s, LiveEnd::TicksDone);
         return -1;
     }
-    if (!limitReached && tickDue(s.host, now))
-        tick(s, now);
     present(s);
     if (limitReached)
         return s.host.engine.holding() ? s.host.holdUntilNs : -1;

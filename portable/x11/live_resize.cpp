@@ -62,10 +62,7 @@ void resize(LiveSession& s, int width, int height)
             refuseSize(s, width, height);
             return;
         }
-        s.host.clientWidth = width;
-        s.host.clientHeight = height;
-        s.host.engine.onSize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
-        SaverEngine::onEraseBackground(s.surface, width, height);
+        resizeSaverWindow(s.host.engine, s.host, s.surface, width, height);
     } catch (const std::bad_alloc&) {
         // The image and the surface stand as resizePresenter left them, whole;
         // whatever the engine half made is left alone, and nothing is drawn any more.

@@ -84,12 +84,7 @@ bool startDrawing(LiveSession& s)
     if (!openPresenter(s.presenter, s.display, s.target.window, s.target.visual, s.target.depth, s.target.format,
                        s.run.shmAllowed, s.surface.software(), s.target.width, s.target.height))
         return false;
-    s.host.nowNs = monotonicNs();
-    s.host.clientWidth = s.target.width;
-    s.host.clientHeight = s.target.height;
-    s.host.engine.onCreate(s.host, s.run.seed);
-    s.host.engine.onSize(static_cast<std::uint32_t>(s.target.width), static_cast<std::uint32_t>(s.target.height));
-    SaverEngine::onEraseBackground(s.surface, s.target.width, s.target.height);
+    startClockedHost(s.host, s.surface, s.target.width, s.target.height, s.run.seed, monotonicNs());
     s.presenter.observer = s.observer;
     return true;
 }

@@ -9,9 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "portable/host/clocked_host.h"
+#include "portable/host/dismissal.h"
 #include "portable/live/live_observer.h"
 #include "portable/x11/frame_presenter.h"
-#include "portable/x11/live_host.h"
 #include "portable/x11/live_saver.h"
 #include "portable/x11/live_surface.h"
 #include "portable/x11/live_target.h"
@@ -30,7 +31,7 @@ const char* endName(LiveEnd end);
 
 struct LiveSession {
     LiveSession(const LiveRun& run, const SaverSettings& settings, LiveObserver* observer)
-        : run(run), observer(observer), host(settings)
+        : run(run), observer(observer), host(settings, liveCatchUpNs)
     {
     }
 
@@ -40,16 +41,14 @@ struct LiveSession {
     LiveTarget target;
     FramePresenter presenter;
     LiveSurface surface;
-    LiveHost host;
+    ClockedHost host;
 
     LiveShown shown = LiveShown::NotYet;
     LiveEnd end = LiveEnd::Running;
     std::uint64_t ticks = 0;
     DamageRect exposed;
     std::vector<DamageRect> damage; // kept from tick to tick, so that a tick allocates nothing
-    bool pointerKnown = false;      // the full-screen saver's pointer: where it stood
-    int pointerX = 0;
-    int pointerY = 0;
+    PointerWatch pointer;           // the full-screen saver's pointer, from where it stood
     bool inputGrabbed = false;
     bool sizeRefusalSaid = false;
     // Requests made through Xlib since the last flush (the window's set-up,

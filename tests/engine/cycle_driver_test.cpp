@@ -30,9 +30,7 @@ protected:
     void start(std::uint32_t width = 800, std::uint32_t height = 600, std::uint32_t seed = 1234)
     {
         engine.emplace(settings);
-        engine->onCreate(host, seed);
-        engine->onSize(width, height);
-        SaverEngine::onEraseBackground(dc, static_cast<int>(width), static_cast<int>(height));
+        startSaverWindow(*engine, host, dc, static_cast<int>(width), static_cast<int>(height), seed);
     }
 
     const AnimationState& state() const { return engine->state(); }

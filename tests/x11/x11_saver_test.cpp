@@ -194,10 +194,7 @@ Picture replayed(std::uint32_t seed, int width, int height, const std::vector<Si
         for (; tick < change.afterTicks; ++tick)
             runVirtualTick(host, surface);
         surface.resize(change.width, change.height);
-        host.clientWidth = change.width;
-        host.clientHeight = change.height;
-        host.engine.onSize(static_cast<std::uint32_t>(change.width), static_cast<std::uint32_t>(change.height));
-        SaverEngine::onEraseBackground(surface, change.width, change.height);
+        resizeSaverWindow(host.engine, host, surface, change.width, change.height);
     }
     for (; tick < ticks; ++tick)
         runVirtualTick(host, surface);

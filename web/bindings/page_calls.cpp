@@ -6,6 +6,7 @@
 #include <emscripten.h>
 #include <string>
 
+#include "portable/host/dismissal.h"
 #include "settings/dialog/configuration_dialog.h"
 #include "settings/record/saver_settings.h"
 #include "settings/store/settings_store.h"
@@ -95,6 +96,10 @@ EMSCRIPTEN_KEEPALIVE void lumetraFigureResize(CanvasFigure* figure, int width, i
 EMSCRIPTEN_KEEPALIVE int lumetraFigureWake(CanvasFigure* figure, double nowMs) { return figure->wake(nowMs); }
 
 EMSCRIPTEN_KEEPALIVE double lumetraFigureNextWake(const CanvasFigure* figure) { return figure->nextWakeMs(); }
+
+// Whether a pointer dx, dy device pixels from where it first stood ends the
+// full-screen figure: the rule of every host.
+EMSCRIPTEN_KEEPALIVE int lumetraBeyondPointerJitter(int dx, int dy) { return lumetra::beyondPointerJitter(dx, dy) ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE int lumetraFigureHolding(const CanvasFigure* figure) { return figure->holding() ? 1 : 0; }
 
