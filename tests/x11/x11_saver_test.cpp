@@ -373,6 +373,32 @@ TEST_F(LiveSaverTest, FullScreenEndsOnInputButNotOnATremblingPointer)
     }
 }
 
+// The pointer's jitter through the saver itself: a move of up to 4 pixels
+// from where the pointer stood is ignored, a larger one ends the saver. A key
+// pressed after the move tells the two apart without waiting: the saver
+// handles its events in order, so the log's end names whichever came first.
+TEST_F(LiveSaverTest, FullScreenIgnoresMovesOfUpToFourPixels)
+{
+    struct Case {
+        int dx, dy;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 0}, Case{2, 0}, Case{3, 0}, Case{4, 0}, Case{5, 0}, Case{6, 0},
+                         Case{0, -1}, Case{0, -2}, Case{0, -3}, Case{0, -4}, Case{0, -5}, Case{0, -6},
+                         Case{-4, 4}, Case{-5, 4}}) {
+        const bool ends = std::max(std::abs(c.dx), std::abs(c.dy)) > 4;
+        SCOPED_TRACE("a move of " + std::to_string(c.dx) + ", " + std::to_string(c.dy));
+        xdotool({"mousemove", "600", "500"});
+        const fs::path log = dir / "log";
+        fs::remove(log);
+        Child& run = start({"--fullscreen", "--defaults", "--event-log", log.string()});
+        ASSERT_FALSE(waitForLog(log, "ready").empty());
+        xdotool({"mousemove", std::to_string(600 + c.dx), std::to_string(500 + c.dy)});
+        xdotool({"key", "a"});
+        expectCleanEnd(run, "the move, then a key");
+        EXPECT_FALSE(waitForLog(log, ends ? "end pointer" : "end key", 0).empty()) << fileText(log);
+    }
+}
+
 TEST_F(LiveSaverTest, OwnWindowEndsOnQEscapeOrClose)
 {
     const char* const ways[] = {"q", "Escape", "close"};
