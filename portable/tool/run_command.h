@@ -3,6 +3,7 @@
 // screen, in the window that XScreenSaver names, or in a given window. It is
 // also what `lumetra` does with no subcommand, and it takes XScreenSaver's
 // single-dash spelling of its options (-root, -window-id ID).
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,12 @@ struct LiveOptions {
     std::vector<std::string> addRotations, removeRotations;
     std::vector<std::string> addZoom, removeZoom;
     bool noShm = false;
+    bool fastest = false;         // 1000 images a second, over --images-per-sec
+
+    // The options that every XScreenSaver saver takes.
+    std::string displayName;
+    std::optional<std::string> visualText, geometryText, delayText;
+    bool install = false, mono = false, sync = false, fps = false;
 };
 
 // Adds the `run` subcommand with its options to the tool.

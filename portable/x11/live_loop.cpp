@@ -32,10 +32,12 @@ void wakeHost(LiveSession& s, std::int64_t now, std::uint64_t budget)
 
 // What changed since the last look goes to the server: a clear of the whole
 // window as the server's own fill, then the damage drawn after it and the
-// parts of the window uncovered meanwhile as pixels.
-void present(LiveSession& s)
+// parts of the window uncovered meanwhile as pixels. Returns true when it
+// sent anything.
+bool present(LiveSession& s)
 {
-    if (s.surface.takeClear())
+    const bool cleared = s.surface.takeClear();
+    if (cleared)
         fillOnServer(s.presenter, DamageRect{0, 0, s.surface.width(), s.surface.height()});
     s.surface.software().takeDamageRects(s.damage, putRectangleCost);
     if (!s.exposed.empty())
@@ -43,7 +45,22 @@ void present(LiveSession& s)
     s.exposed = DamageRect{};
     if (!s.damage.empty())
         putDamage(s.presenter, s.surface.software(), s.damage);
+    return cleared || !s.damage.empty();
 }
+
+// -fps: the corner's figures, drawn again over whatever was sent and once
+// a second with new figures; returns when they are next due.
+std::int64_t showFrameRate(LiveSession& s, bool sent)
+{
+    const bool changed = measureFrameRate(s.frameRate, s.ticks, monotonicNs());
+    if (changed || sent) {
+        drawFrameRate(s.frameRate);
+        s.xlibRequestsMade = true;
+    }
+    return nextFrameRateNs(s.frameRate);
+}
+
+std::int64_t earliest(std::int64_t a, std::int64_t b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
 
 struct Readiness {
     bool display = false;
@@ -99,10 +116,11 @@ std::int64_t drawDue(LiveSession& s)
         endRun(s, LiveEnd::TicksDone);
         return -1;
     }
-    present(s);
+    const bool sent = present(s);
+    const std::int64_t frameRateWake = s.run.showFrameRate ? showFrameRate(s, sent) : -1;
     if (limitReached)
         return s.host.engine.holding() ? s.host.holdUntilNs : -1;
-    return nextWakeNs(s.host);
+    return earliest(nextWakeNs(s.host), frameRateWake);
 }
 } // namespace
 
@@ -127,6 +145,8 @@ void runLoop(LiveSession& s, int signalFd)
             flushPresenter(s.presenter, s.xlibRequestsMade);
         else
             XFlush(s.display);
+        if (s.run.synchronous)
+            XSync(s.display, False); // -sync: XCB's puts and fills too
         s.xlibRequestsMade = false;
 
         const Readiness ready = waitForWork(s, signalFd, wake);

@@ -32,6 +32,21 @@ const char* endName(LiveEnd end)
     return "none";
 }
 
+std::uint32_t seedForWindow(std::uint32_t timeSeed, unsigned long window, int x, int y)
+{
+    // Each part stirred in and the whole mixed down to 32 bits, so that
+    // windows a pixel or an id apart give seeds far apart.
+    std::uint64_t h = timeSeed;
+    for (std::uint64_t part : {static_cast<std::uint64_t>(window), static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)),
+                               static_cast<std::uint64_t>(static_cast<std::uint32_t>(y))}) {
+        h ^= part + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+    }
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
 void endRun(LiveSession& s, LiveEnd end)
 {
     if (s.end != LiveEnd::Running || end == LiveEnd::Running)
@@ -70,10 +85,18 @@ bool openSession(LiveSession& s, std::string& error)
         return false;
     }
     installX11ErrorHandlers();
-    if (!openTarget(s.display, s.run.mode, s.run.windowId, s.run.width, s.run.height, s.target, error))
+    if (s.run.synchronous)
+        XSynchronize(s.display, True);
+    if (!openTarget(s.display, s.run, s.target, error))
         return false;
     if (!s.target.owned)
         watchWindow(s.target.window);
+    s.seed = s.run.seed;
+    if (s.run.mixWindowIntoSeed) {
+        int x = 0, y = 0;
+        targetPosition(s.display, s.target, x, y);
+        s.seed = seedForWindow(s.run.seed, s.target.window, x, y);
+    }
     return true;
 }
 
@@ -84,7 +107,11 @@ bool startDrawing(LiveSession& s)
     if (!openPresenter(s.presenter, s.display, s.target.window, s.target.visual, s.target.depth, s.target.format,
                        s.run.shmAllowed, s.surface.software(), s.target.width, s.target.height))
         return false;
-    startClockedHost(s.host, s.surface, s.target.width, s.target.height, s.run.seed, monotonicNs());
+    s.surface.setMono(s.run.mono);
+    startClockedHost(s.host, s.surface, s.target.width, s.target.height, s.seed, monotonicNs());
+    if (s.run.showFrameRate)
+        openFrameRate(s.frameRate, s.display, s.target.window, s.target.format.pixelOf(0xFFFFFF),
+                      s.target.format.pixelOf(0), monotonicNs());
     s.presenter.observer = s.observer;
     return true;
 }
@@ -107,7 +134,7 @@ int runSession(LiveSession& s)
         return liveRunFailed;
     }
     if (s.run.announceSeed)
-        std::fprintf(stderr, "lumetra: seed %u\n", s.run.seed);
+        std::fprintf(stderr, "lumetra: seed %u\n", s.seed);
 
     if (s.target.owned) {
         showTarget(s.display, s.target);
@@ -129,6 +156,7 @@ void closeSession(LiveSession& s)
 {
     if (!s.display)
         return;
+    closeFrameRate(s.frameRate);
     closePresenter(s.presenter, s.surface.software());
     if (targetGone(s))
         s.target.window = 0;

@@ -27,10 +27,24 @@ struct LiveRun {
     unsigned long windowId = 0;   // for LiveMode::WindowId
     int width = 800;              // the own window's first size, for LiveMode::Window
     int height = 600;
+    bool positioned = false;      // the own window's place on the screen (-geometry): from the
+    int x = 0, y = 0;             // left and top, or from the right and bottom edges
+    bool fromRight = false, fromBottom = false;
     std::uint32_t seed = 0;
+    // The seed is the time's: the window's id and its place on the screen are
+    // mixed into it, so that savers started in the same second on different
+    // monitors draw different figures. A seed given is taken as it is.
+    bool mixWindowIntoSeed = false;
     bool announceSeed = false;    // say the seed on stderr once the window is there
     bool shmAllowed = true;       // false: every put goes through the socket (--no-shm)
+    bool mono = false;            // every colour drawn as white (-mono)
+    bool synchronous = false;     // every request waits for the server (-sync)
+    bool showFrameRate = false;   // the images per second and the CPU share in a corner (-fps)
 };
+
+// The seed of a run that was given none: the time's seed with the window's
+// id and its place on the screen mixed in.
+std::uint32_t seedForWindow(std::uint32_t timeSeed, unsigned long window, int x, int y);
 
 // The exit statuses of a live run.
 constexpr int liveRunEnded = 0;      // dismissed, closed, signalled or done

@@ -13,6 +13,7 @@
 #include "portable/host/dismissal.h"
 #include "portable/live/live_observer.h"
 #include "portable/x11/frame_presenter.h"
+#include "portable/x11/frame_rate_overlay.h"
 #include "portable/x11/live_saver.h"
 #include "portable/x11/live_surface.h"
 #include "portable/x11/live_target.h"
@@ -42,6 +43,8 @@ struct LiveSession {
     FramePresenter presenter;
     LiveSurface surface;
     ClockedHost host;
+    std::uint32_t seed = 0;         // the run's, the window mixed in when it was given none
+    FrameRateOverlay frameRate;     // -fps
 
     LiveShown shown = LiveShown::NotYet;
     LiveEnd end = LiveEnd::Running;
