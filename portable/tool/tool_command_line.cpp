@@ -84,6 +84,13 @@ ToolCommandLine parseToolCommandLine(int argc, const char* const* argv)
 
     CLI::App* run = addRunCommand(app, runOptions, line.live);
 
+    CLI::App* xscreensaver = app.add_subcommand(
+        "xscreensaver", "Put Lumetra into the list of savers in ~/.xscreensaver (add), or take it out (remove)");
+    std::string xscreensaverAction;
+    xscreensaver->add_option("ACTION", xscreensaverAction, "add or remove")
+        ->required()
+        ->check(CLI::IsMember({"add", "remove"}));
+
     // Only the live saver takes its long options with one dash, as XScreenSaver
     // writes them; elsewhere "-out" is no option, and is said to be one.
     if (const std::string word = singleDashLongOption(app, *run, argc, argv); !word.empty()) {
@@ -108,6 +115,11 @@ ToolCommandLine parseToolCommandLine(int argc, const char* const* argv)
 
     if (config->parsed()) {
         line.command = ToolCommand::Config;
+        return line;
+    }
+    if (xscreensaver->parsed()) {
+        line.command = ToolCommand::XScreenSaver;
+        line.xscreensaver = xscreensaverAction == "add" ? XScreenSaverAction::Add : XScreenSaverAction::Remove;
         return line;
     }
     // With no command the saver runs live, so one of these has been parsed.
