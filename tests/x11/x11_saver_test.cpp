@@ -926,6 +926,8 @@ bool applyDescribed(const std::vector<std::string>& words, SaverSettings& settin
         settings.colourOption = value == "high" ? 10 : value == "medium" ? 30 : 50;
     else if (option == "--connect-dots")
         settings.joinTheDots = 1;
+    else if (option == "--fastest")
+        settings.stepInterval = stepIntervalFromImagesPerSec(1000);
     else if (option == "--add-shapes" && bit(shapes, value))
         settings.objectShape |= bit(shapes, value);
     else if (option == "--remove-shapes" && bit(shapes, value))
@@ -955,7 +957,8 @@ std::string settingsLine(const SaverSettings& settings)
 TEST_F(LiveSaverTest, UnderXScreenSaverTheDescriptionsArgumentsAreTheWholeOfTheSettings)
 {
     const std::vector<DescribedArgument> described = describedArguments(fileText(LUMETRA_XML));
-    ASSERT_EQ(described.size(), 3u + 3u + 1u + 8u + 3u + 9u); // numbers, colours, connect dots, shapes, rotations, zoom
+    // numbers, colours, the top rate, connect dots, shapes, rotations, zoom
+    ASSERT_EQ(described.size(), 3u + 3u + 1u + 1u + 8u + 3u + 9u);
 
     // The description's defaults are the saver's initial values.
     const SaverSettings initial;
@@ -1045,7 +1048,9 @@ TEST_F(LiveSaverTest, UnderXScreenSaverTheDescriptionsArgumentsAreTheWholeOfTheS
         if (argument.control != "number")
             continue;
         std::vector<std::string> over{"-root"};
-        const auto words = wordsOf(argument.words, argument.high + 1);
+        // The pane's rate stops at 500, with a box for 1000 beside it; the saver takes up to 1000.
+        const long past = argument.words.rfind("--images-per-sec", 0) == 0 ? 1001 : argument.high + 1;
+        const auto words = wordsOf(argument.words, past);
         over.insert(over.end(), words.begin(), words.end());
         Child& run = start(over);
         ASSERT_TRUE(waitForExit(run, exitWait));
