@@ -258,6 +258,72 @@ TEST_F(LiveSaverTest, WindowShowsTheFrameThatRenderWritesForTheSameSeedSizeAndTi
     }
 }
 
+// The options that every saver of XScreenSaver takes, as they take them.
+TEST_F(LiveSaverTest, TakesTheOptionsOfXScreenSaversSavers)
+{
+    // -delay is the period in whole milliseconds, 1 to 1000; --fastest is 1000 a second.
+    struct Rate {
+        std::vector<std::string> args;
+        const char* imagesPerSec;
+    };
+    for (const Rate& r : {Rate{{"-delay", "20000"}, "ImagesPerSec=50"}, Rate{{"-delay", "0"}, "ImagesPerSec=1000"},
+                          Rate{{"-delay", "5000000"}, "ImagesPerSec=1"}, Rate{{"-delay", "2999"}, "ImagesPerSec=500"},
+                          Rate{{"--images-per-sec", "7", "--fastest"}, "ImagesPerSec=1000"}}) {
+        SCOPED_TRACE(r.args[0] + " " + r.args[1]);
+        const fs::path log = dir / "log";
+        fs::remove(log);
+        std::vector<std::string> args{"-root", "--defaults", "--exit-after-ticks", "0", "--event-log", log.string()};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        expectCleanEnd(start(args), "the run");
+        const std::string settings = waitForLog(log, "settings", 0);
+        EXPECT_NE(settings.find(std::string(" ") + r.imagesPerSec + " "), std::string::npos) << settings;
+    }
+
+    // -geometry places and sizes the own window; -display names the display.
+    {
+        const fs::path log = dir / "log";
+        fs::remove(log);
+        ChildOptions noDisplay;
+        noDisplay.unsetEnvironment = {"DISPLAY"};
+        Child& run = start({"--window", "--defaults", "-geometry", "300x200+40+30", "-display", server.name(),
+                            "--event-log", log.string()},
+                           noDisplay);
+        const std::string ready = waitForLog(log, "ready");
+        ASSERT_NE(ready.find(" 300x200 "), std::string::npos) << ready << fileText(run.err);
+        const Window window = std::stoul(ready.substr(6), nullptr, 16);
+        int x = -1, y = -1;
+        Window child;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+        EXPECT_EQ(x, 40);
+        EXPECT_EQ(y, 30);
+        // The press alone: the window is gone before a release could reach it.
+        xdotool({"keydown", "--window", hex(window), "q"});
+        expectCleanEnd(run, "q");
+    }
+
+    // -mono: the frame that render writes, every colour drawn as white.
+    {
+        const std::string shot = (dir / "mono.png").string();
+        Child& run = start({"--window", "--defaults", "--size", "320x240", "--seed", "4", "--images-per-sec", "1000",
+                            "-mono", "--exit-after-ticks", "150", "--screenshot", shot});
+        expectCleanEnd(run, "the run");
+        Picture expected = render({"--size", "320x240", "--seed", "4", "--ticks", "150"}, "render.png");
+        for (std::uint32_t& pixel : expected.pixels)
+            pixel = pixel == 0 ? 0 : 0xFFFFFF;
+        EXPECT_EQ(differingPixels(readPng(shot), expected), 0);
+    }
+
+    // What no saver takes is still refused.
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"-root", "-bogus"}, {"-root", "-geometry", "3x"}, {"-root", "-delay", "soon"},
+          {"--window", "--size", "300x200", "-geometry", "300x200"}}) {
+        SCOPED_TRACE(bad.back());
+        Child& run = start(bad);
+        ASSERT_TRUE(waitForExit(run, exitWait));
+        EXPECT_EQ(run.status, 2) << fileText(run.err);
+    }
+}
+
 TEST_F(LiveSaverTest, DrawsOnlyInTheWindowItIsGiven)
 {
     struct Case {
