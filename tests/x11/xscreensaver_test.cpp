@@ -35,9 +35,10 @@ protected:
         if (system("command -v Xvfb >/dev/null && command -v xscreensaver >/dev/null && "
                    "command -v xscreensaver-command >/dev/null") != 0)
             GTEST_SKIP() << "Xvfb and Debian's xscreensaver are needed";
-        dir = fs::temp_directory_path() /
-              ("lumetra-xss-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name has a slash: one folder all the same.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        dir = fs::temp_directory_path() / ("lumetra-xss-" + std::to_string(getpid()) + "-" + name);
         fs::remove_all(dir);
         home = dir / "home";
         fs::create_directories(home / "bin");
