@@ -127,11 +127,14 @@ bool finishLiveRun(const RunOptions& options, const LiveOptions& live, LiveRun& 
     run.width = options.width;
     run.height = options.height;
     // A saver's -geometry is for its own window; XScreenSaver's savers leave
-    // it unused in the window they are given, and so does lumetra.
+    // it unused in the window they are given (and full screen), and so does lumetra.
     if (live.geometryText && !readGeometry(*live.geometryText, run, error))
         return false;
-    if (run.mode != LiveMode::Window && run.mode != LiveMode::FullScreen)
+    if (run.mode != LiveMode::Window) {
         run.positioned = false;
+        run.width = options.width;
+        run.height = options.height;
+    }
     run.displayName = live.displayName;
     run.shmAllowed = !live.noShm;
     run.mono = live.mono;
