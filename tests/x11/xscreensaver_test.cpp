@@ -379,9 +379,11 @@ TEST_F(XScreenSaverTest, SettingsPaneSavesEveryRateExactly)
     }
 }
 
-// The pane opens with the focus in the rate's box; ticking another box
-// commits that box's text, which must stay the default it shows.
-TEST_F(XScreenSaverTest, TickingABoxLeavesTheDefaultRateAlone)
+// The pane opens with the focus in the rate's box; ticking other boxes
+// commits that box's text, which must stay the default it shows. From the
+// rate's box the keyboard's focus goes to the box for 1000, the object size,
+// the completion delay, the colour, Connect Dots, then Circle.
+TEST_F(XScreenSaverTest, TickingBoxesLeavesTheDefaultRateAlone)
 {
     if (system("command -v openbox >/dev/null && command -v xdotool >/dev/null && "
                "command -v xscreensaver-settings >/dev/null") != 0)
@@ -390,9 +392,9 @@ TEST_F(XScreenSaverTest, TickingABoxLeavesTheDefaultRateAlone)
     startSettingsProgram();
     const std::string pane = openPane();
     ASSERT_FALSE(pane.empty());
-    xdotool({"key", "Tab", "space"});
+    xdotool({"key", "Tab", "Tab", "Tab", "Tab", "Tab", "space", "Tab", "space"});
     save(pane);
-    EXPECT_EQ(lumetraEntry(), "lumetra -root --fastest --colour high");
+    EXPECT_EQ(lumetraEntry(), "lumetra -root --colour high --connect-dots --remove-shapes circle");
 }
 
 // --settings FILE on the programs line is one of the pane's own: a save keeps it.
