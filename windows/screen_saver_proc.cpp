@@ -2,9 +2,8 @@
 // the window's own engine, over a GDI surface and the window's host. The
 // engine and the background brush, the one platform object that lives from
 // creation to destruction, are kept with the window.
-#include <ctime>
-
 #include "engine/saver_engine.h"
+#include "engine/time_seed.h"
 #include "windows/registry_key.h"
 #include "settings/store/settings_store.h"
 #include "windows/gdi_surface.h"
@@ -39,7 +38,7 @@ LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         // timer: it must exist before the first tick.
         saver->backgroundBrush = CreateSolidBrush(RGB(0, 0, 0));
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(saver));
-        saver->engine.onCreate(host, static_cast<std::uint32_t>(std::time(nullptr)));
+        saver->engine.onCreate(host, timeSeed());
         return DefScreenSaverProc(window, message, wParam, lParam);
     }
     SaverWindow* saver = saverWindowOf(window);

@@ -783,6 +783,24 @@ TEST_F(LiveSaverTest, BadWindowOrDisplayIsRefusedWithStatusTwo)
     }
 }
 
+// With standard error (or input, or output) closed, the X connection must not
+// take its place: the refusal's message once went into the X socket and the
+// saver hung in XCloseDisplay.
+TEST_F(LiveSaverTest, ClosedStandardStreamsEndABadWindowAsOpenOnesDo)
+{
+    for (const std::vector<int>& closed : {std::vector<int>{2}, std::vector<int>{0, 1}, std::vector<int>{0, 1, 2}}) {
+        SCOPED_TRACE(closed.size() == 1 ? "stderr" : closed.size() == 2 ? "stdin and stdout" : "all three");
+        ChildOptions options;
+        options.closedStreams = closed;
+        Child& run = start({"--window-id", "0x1fffff0", "--defaults"}, options);
+        ASSERT_TRUE(waitForExit(run, exitWait));
+        EXPECT_EQ(run.status, 2);
+        if (closed.size() == 2) {
+            EXPECT_NE(fileText(run.err).find("no such window"), std::string::npos) << fileText(run.err);
+        }
+    }
+}
+
 TEST_F(SixteenBitServerTest, OwnWindowTakesA32BitVisualAndShowsTheSameFrame)
 {
     const fs::path shot = dir / "shot.png";

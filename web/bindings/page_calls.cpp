@@ -4,6 +4,7 @@
 // points are global, as the module's exports must be.
 #include <cstdint>
 #include <emscripten.h>
+#include <span>
 #include <string>
 
 #include "portable/host/dismissal.h"
@@ -145,14 +146,12 @@ EMSCRIPTEN_KEEPALIVE int lumetraDialogCommand(PanelDialog* panel, int id)
 // dialog's tables do not name (Connect Dots and the buttons are the page's own).
 EMSCRIPTEN_KEEPALIVE const char* lumetraControlLabel(int id)
 {
-    const struct {
-        const lumetra::DialogBox* boxes;
-        int count;
-    } groups[4] = {{lumetra::shapeBoxes, 8}, {lumetra::rotationBoxes, 3}, {lumetra::zoomBoxes, 9}, {lumetra::colourBoxes, 3}};
-    for (const auto& group : groups) {
-        for (int i = 0; i < group.count; ++i) {
-            if (group.boxes[i].id == id)
-                return group.boxes[i].label;
+    const std::span<const lumetra::DialogBox> groups[] = {lumetra::shapeBoxes, lumetra::rotationBoxes,
+                                                           lumetra::zoomBoxes, lumetra::colourBoxes};
+    for (const std::span<const lumetra::DialogBox> group : groups) {
+        for (const lumetra::DialogBox& box : group) {
+            if (box.id == id)
+                return box.label;
         }
     }
     if (const lumetra::NumberBox* box = lumetra::numberBoxFor(id))
