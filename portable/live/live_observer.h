@@ -10,6 +10,10 @@
 
 namespace lumetra {
 
+// How the pixels reach the display: none (nothing is drawn), copied through
+// the connection, copied into shared memory, or drawn straight into it.
+enum class PixelPath { NoPixels, PlainCopy, SharedCopy, SharedDirect };
+
 struct LiveObserver {
     virtual ~LiveObserver() = default;
     // The saver's window (its id on the display; 0 where it has none) is up
@@ -41,6 +45,16 @@ struct LiveObserver {
     virtual std::uint64_t ticksLeft() { return std::numeric_limits<std::uint64_t>::max(); }
     // The run ends, for this reason ("key", "signal", "tick limit", ...).
     virtual void ended(const char* reason) { (void)reason; }
+    // How the pixels reach the display from now on, said before ready and
+    // before each resized.
+    virtual void pixelPath(PixelPath path) { (void)path; }
+    // A new size that the saver refused for want of memory: it draws on at
+    // the size it has.
+    virtual void sizeRefused(int width, int height)
+    {
+        (void)width;
+        (void)height;
+    }
 };
 
 } // namespace lumetra

@@ -58,6 +58,7 @@ int main(int argc, char** argv)
         case ToolCommand::Settings: return settingsCommand(line.options);
         case ToolCommand::Config: return configCommand(line.config);
         case ToolCommand::Run: return runCommand(line.options, line.live);
+        case ToolCommand::XScreenSaver: return xscreensaverCommand(line.xscreensaver);
         case ToolCommand::None: break;
         }
     } catch (const std::bad_alloc&) {

@@ -52,6 +52,63 @@ void applyBitChanges(const BitChanges& c, SaverSettings& settings)
     settings.zoomOption = (settings.zoomOption | c.addZoom) & ~c.removeZoom;
 }
 
+// An X geometry, WxH+X+Y: the size, the place, or both; an offset after '-'
+// counts from the right or bottom edge.
+bool readGeometry(const std::string& text, LiveRun& run, std::string& error)
+{
+    error = "--geometry " + text + ": expected WIDTHxHEIGHT+X+Y, WIDTHxHEIGHT or +X+Y";
+    std::size_t at = 0;
+    auto number = [&](int& value) {
+        const std::size_t from = at;
+        long read = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && read <= 100000)
+            read = read * 10 + (text[at++] - '0');
+        value = static_cast<int>(read);
+        return at > from && read <= 100000;
+    };
+    bool sized = false;
+    if (at < text.size() && text[at] != '+' && text[at] != '-') {
+        int width = 0, height = 0;
+        if (!number(width) || at >= text.size() || (text[at] != 'x' && text[at] != 'X'))
+            return false;
+        ++at;
+        if (!number(height) || width < 1 || height < 1)
+            return false;
+        run.width = width;
+        run.height = height;
+        sized = true;
+    }
+    if (at < text.size()) {
+        bool* fromEdge[2] = {&run.fromRight, &run.fromBottom};
+        int* offset[2] = {&run.x, &run.y};
+        for (int i = 0; i < 2; ++i) {
+            if (at >= text.size() || (text[at] != '+' && text[at] != '-'))
+                return false;
+            *fromEdge[i] = text[at++] == '-';
+            if (!number(*offset[i]))
+                return false;
+        }
+        run.positioned = true;
+    }
+    if (at != text.size() || (!sized && !run.positioned))
+        return false;
+    error.clear();
+    return true;
+}
+
+// -visual as XScreenSaver's savers take it: the default visual or the best
+// TrueColor one are what lumetra takes anyway; any other is said and the
+// saver runs on TrueColor all the same.
+void noteVisual(const std::string& name)
+{
+    std::string lower;
+    for (char c : name)
+        lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower != "default" && lower != "best" && lower != "truecolor")
+        std::fprintf(stderr, "lumetra: -visual %s: lumetra draws only on TrueColor; it takes the screen's\n",
+                     name.c_str());
+}
+
 bool finishLiveRun(const RunOptions& options, const LiveOptions& live, LiveRun& run, std::string& error)
 {
     // A given window wins over -root: XScreenSaver's settings program starts
@@ -70,7 +127,39 @@ bool finishLiveRun(const RunOptions& options, const LiveOptions& live, LiveRun& 
     }
     run.width = options.width;
     run.height = options.height;
+    // A saver's -geometry is for its own window; XScreenSaver's savers leave
+    // it unused in the window they are given (and full screen), and so does lumetra.
+    if (live.geometryText && !readGeometry(*live.geometryText, run, error))
+        return false;
+    if (run.mode != LiveMode::Window) {
+        run.positioned = false;
+        run.width = options.width;
+        run.height = options.height;
+    }
+    run.displayName = live.displayName;
     run.shmAllowed = !live.noShm;
+    run.mono = live.mono;
+    run.synchronous = live.sync;
+    run.showFrameRate = live.fps;
+    return true;
+}
+
+// -delay N: the pause between images in microseconds, as XScreenSaver's own
+// savers take it, is the period in whole milliseconds, 1 to 1000.
+bool readDelay(const std::string& text, std::uint32_t& periodMs, std::string& error)
+{
+    std::uint64_t microseconds = 0;
+    bool digits = !text.empty();
+    for (char c : text) {
+        digits = digits && c >= '0' && c <= '9';
+        if (digits && microseconds <= 100000000)
+            microseconds = microseconds * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (!digits) {
+        error = "--delay " + text + ": expected microseconds between images, a whole number from 0";
+        return false;
+    }
+    periodMs = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(microseconds / 1000, 1, 1000));
     return true;
 }
 } // namespace
@@ -105,14 +194,33 @@ CLI::App* addRunCommand(CLI::App& app, RunOptions& options, LiveOptions& live)
     addList("--add-zoom", live.addZoom, "Zoom options to allow besides the settings' ones");
     addList("--remove-zoom", live.removeZoom, "Zoom options to leave out of the settings' ones");
 
-    auto* noShm = run->add_flag("--no-shm", live.noShm,
+    run->add_flag("--no-shm", live.noShm,
                   "Send every picture through the X connection, not shared memory (a remote display, say)");
+    run->add_flag("--fastest", live.fastest,
+                  "1000 images per second, whatever --images-per-sec says (XScreenSaver's box for the top rate)");
 
-    auto* wayland = run->add_flag("--wayland", live.wayland,
-                                  "On the Wayland compositor, full screen on every output; a key, a button, the "
-                                  "wheel or a move of the pointer ends it (the default with WAYLAND_DISPLAY set "
-                                  "and DISPLAY not)");
-    wayland->excludes(window, fullScreen, root, windowId, noShm);
+    // What every saver of XScreenSaver takes, each also with one dash.
+    run->add_option("--display", live.displayName, "The X display to draw on, instead of $DISPLAY's")->type_name("NAME");
+    run->add_option("--geometry", live.geometryText,
+                    "Its own window's size and place, as WIDTHxHEIGHT+X+Y (or either part); unused in a given window")
+        ->type_name("GEOMETRY")
+        ->excludes(run->get_option("--size"));
+    run->add_option("--visual", live.visualText,
+                    "Taken for XScreenSaver: lumetra draws on a TrueColor visual whatever is named (default, best)")
+        ->type_name("VISUAL");
+    run->add_flag("--install", live.install, "Taken for XScreenSaver: a TrueColor visual needs no colormap of its own");
+    run->add_flag("--mono", live.mono, "Draw every colour as white, on black");
+    run->add_flag("--sync", live.sync, "Synchronous X: each request waits for the server (for debugging)");
+    run->add_flag("--fps", live.fps, "Show the images per second and the saver's CPU share in the top-left corner");
+    run->add_option("--delay", live.delayText,
+                    "The pause between images in microseconds, as XScreenSaver's savers take it: the period in whole "
+                    "milliseconds (1 to 1000), over --images-per-sec")
+        ->type_name("MICROSECONDS");
+
+    run->add_flag("--wayland", live.wayland,
+                  "On the Wayland compositor, full screen on every output; a key, a button, the wheel or a "
+                  "move of the pointer ends it (the default with WAYLAND_DISPLAY set and DISPLAY not; none of "
+                  "the X11 saver's window options goes with it)");
     run->add_flag("--keep-awake", live.keepAwake,
                   "On Wayland: ask the compositor not to blank or lock the outputs while the saver runs");
     return run;
@@ -181,65 +289,20 @@ void parseCommandLine(CLI::App& app, CLI::App& run, int argc, char** argv)
     app.parse(words);
 }
 
-namespace {
-// The host a run draws on: --wayland, an X11 option, or with none of them the
-// session's own: Wayland when only WAYLAND_DISPLAY is set; X11 when DISPLAY is
-// set (under XWayland too) or neither is, as before.
-bool onWayland(const LiveOptions& live)
+bool prepareLiveRun(const RunOptions& options, const LiveOptions& live, LiveRun& run, SaverSettings& settings,
+                    std::string& error)
 {
-    if (live.wayland)
-        return true;
-    if (live.window || live.fullScreen || live.root || live.windowIdGiven || live.noShm)
-        return false;
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const char* x11 = std::getenv("DISPLAY");
-    return wayland && *wayland && !(x11 && *x11);
-}
-
-int runOnWayland(const RunOptions& options, const LiveOptions& live, WaylandObserver* observer)
-{
-    if (options.sizeText) {
-        std::fprintf(stderr, "lumetra: --size is for a window of its own; on Wayland each output gives its size\n");
-        return usageError;
-    }
-    BitChanges changes;
-    std::string error;
-    if (!finishBitChanges(live, changes, error)) {
-        std::fprintf(stderr, "lumetra: %s\n", error.c_str());
-        return usageError;
-    }
-    std::string path;
-    SaverSettings settings = loadToolSettings(options, path);
-    applySettingsOptions(options, settings);
-    applyBitChanges(changes, settings);
-    WaylandRun run;
-    run.keepAwake = live.keepAwake;
-    if (options.seed) {
-        run.seed = *options.seed;
-    } else {
-        run.seed = timeSeed();
-        run.announceSeed = true;
-    }
-    return runWaylandSaver(run, settings, observer);
-}
-} // namespace
-
-int runCommand(const RunOptions& options, const LiveOptions& live, const LiveProbe* probe,
-               WaylandObserver* waylandObserver)
-{
-    if (onWayland(live))
-        return runOnWayland(options, live, waylandObserver);
     if (live.keepAwake) {
-        std::fprintf(stderr, "lumetra: --keep-awake is for the saver on Wayland (--wayland)\n");
-        return usageError;
+        error = "--keep-awake is for the saver on Wayland (--wayland)";
+        return false;
     }
-    LiveRun run;
     BitChanges changes;
-    std::string error;
-    if (!finishLiveRun(options, live, run, error) || !finishBitChanges(live, changes, error)) {
-        std::fprintf(stderr, "lumetra: %s\n", error.c_str());
-        return usageError;
-    }
+    std::uint32_t delayPeriodMs = 0;
+    if (!finishLiveRun(options, live, run, error) || !finishBitChanges(live, changes, error) ||
+        (live.delayText && !readDelay(*live.delayText, delayPeriodMs, error)))
+        return false;
+    if (live.visualText)
+        noteVisual(*live.visualText);
 
     // The settings as render and trace take them: the settings file, then
     // the options over them, then the toggles of XScreenSaver's settings.
@@ -254,9 +317,13 @@ int runCommand(const RunOptions& options, const LiveOptions& live, const LivePro
     if (startedByXScreenSaver && !source.settingsFile)
         source.defaults = true;
     std::string path;
-    SaverSettings settings = loadToolSettings(source, path);
+    settings = loadToolSettings(source, path);
     applySettingsOptions(options, settings);
     applyBitChanges(changes, settings);
+    if (live.fastest)
+        settings.stepInterval = stepIntervalFromImagesPerSec(1000);
+    if (delayPeriodMs != 0)
+        settings.stepInterval = delayPeriodMs;
 
     if (options.seed) {
         run.seed = *options.seed;
@@ -265,9 +332,97 @@ int runCommand(const RunOptions& options, const LiveOptions& live, const LivePro
         // stderr so that a figure can be made again, except under XScreenSaver,
         // which may show a saver's stderr on the screen.
         run.seed = timeSeed();
+        run.mixWindowIntoSeed = true;
         run.announceSeed = run.mode == LiveMode::Window || run.mode == LiveMode::FullScreen;
     }
-    return runLiveSaver(run, settings, probe);
+    return true;
+}
+
+namespace {
+// The first option given that only the X11 saver takes, or null.
+const char* x11OnlyOption(const LiveOptions& live)
+{
+    return live.window         ? "--window"
+           : live.fullScreen   ? "--fullscreen"
+           : live.root         ? "--root"
+           : live.windowIdGiven ? "--window-id"
+           : live.noShm        ? "--no-shm"
+           : !live.displayName.empty() ? "--display"
+           : live.geometryText ? "--geometry"
+           : live.visualText   ? "--visual"
+           : live.install      ? "--install"
+           : live.mono         ? "--mono"
+           : live.sync         ? "--sync"
+           : live.fps          ? "--fps"
+                               : nullptr;
+}
+} // namespace
+
+bool runsOnWayland(const LiveOptions& live)
+{
+    if (live.wayland)
+        return true;
+    if (x11OnlyOption(live))
+        return false;
+    // Under XWayland both are set: the X11 saver, as before (--wayland chooses).
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x11 = std::getenv("DISPLAY");
+    return wayland && *wayland && !(x11 && *x11);
+}
+
+bool prepareWaylandRun(const RunOptions& options, const LiveOptions& live, WaylandRun& run, SaverSettings& settings,
+                       std::string& error)
+{
+    if (const char* option = x11OnlyOption(live)) {
+        error = std::string(option) + " is for the X11 saver, not --wayland";
+        return false;
+    }
+    if (options.sizeText) {
+        error = "--size is for a window of its own; on Wayland each output gives its size";
+        return false;
+    }
+    BitChanges changes;
+    std::uint32_t delayPeriodMs = 0;
+    if (!finishBitChanges(live, changes, error) || (live.delayText && !readDelay(*live.delayText, delayPeriodMs, error)))
+        return false;
+    // The settings of a saver started by hand: the settings file, then the
+    // options over them, then the add and remove lists.
+    std::string path;
+    settings = loadToolSettings(options, path);
+    applySettingsOptions(options, settings);
+    applyBitChanges(changes, settings);
+    if (live.fastest)
+        settings.stepInterval = stepIntervalFromImagesPerSec(1000);
+    if (delayPeriodMs != 0)
+        settings.stepInterval = delayPeriodMs;
+    run.keepAwake = live.keepAwake;
+    if (options.seed) {
+        run.seed = *options.seed;
+    } else {
+        run.seed = timeSeed();
+        run.announceSeed = true;
+    }
+    return true;
+}
+
+int runCommand(const RunOptions& options, const LiveOptions& live)
+{
+    SaverSettings settings;
+    std::string error;
+    if (runsOnWayland(live)) {
+        WaylandRun run;
+        if (!prepareWaylandRun(options, live, run, settings, error)) {
+            std::fprintf(stderr, "lumetra: %s\n", error.c_str());
+            return usageError;
+        }
+        return runWaylandSaver(run, settings);
+    }
+    LiveRun run;
+    if (!prepareLiveRun(options, live, run, settings, error)) {
+        std::fprintf(stderr, "lumetra: %s\n", error.c_str());
+        return usageError;
+    }
+    return runLiveSaver(run, settings);
 }
 
 } // namespace lumetra

@@ -238,8 +238,8 @@ void fillOnServer(FramePresenter& p, const DamageRect& rect)
                                static_cast<std::uint16_t>(rect.bottom - rect.top)};
     xcb_poly_fill_rectangle(p.connection, static_cast<xcb_drawable_t>(p.window),
                             static_cast<xcb_gcontext_t>(XGContextFromGC(p.gc)), 1, &area);
-    if (p.onRequest)
-        p.onRequest("fill", rect);
+    if (p.observer)
+        p.observer->presented("fill", rect);
 }
 
 void putDamage(FramePresenter& p, const SoftwareSurface& surface, const std::vector<DamageRect>& damage)
@@ -269,8 +269,8 @@ void putDamage(FramePresenter& p, const SoftwareSurface& surface, const std::vec
                               static_cast<xcb_shm_seg_t>(image.segment->shmseg), 0);
         else
             XPutImage(p.display, p.window, p.gc, image.image, rect.left, rect.top, rect.left, rect.top, w, h);
-        if (p.onRequest)
-            p.onRequest("put", rect);
+        if (p.observer)
+            p.observer->presented("put", rect);
     }
 }
 

@@ -34,10 +34,10 @@
 #include <X11/extensions/XShm.h>
 #include <xcb/xcb.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
+#include "portable/live/live_observer.h"
 #include "portable/raster/software_surface.h"
 #include "portable/x11/pixel_format.h"
 
@@ -65,8 +65,8 @@ struct FramePresenter {
     int width = 0;
     int height = 0;
 
-    // Told of every rectangle put ("put") or filled ("fill"), for the event log.
-    std::function<void(const char* what, const DamageRect& rect)> onRequest;
+    // Told of every rectangle put ("put") or filled ("fill"); none for the shipped program.
+    LiveObserver* observer = nullptr;
 };
 
 // What a rectangle more costs the server, in pixels that it would rather

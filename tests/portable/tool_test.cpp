@@ -130,6 +130,12 @@ TEST_F(ToolTest, HelpAndVersion)
     ToolResult renderHelp = run({"render", "--help"});
     EXPECT_EQ(renderHelp.status, 0);
     EXPECT_NE(renderHelp.out.find("--images-per-sec"), std::string::npos);
+    // What an option cannot go with is said in its description, not on the option's own line.
+    ToolResult runHelp = run({"run", "--help"});
+    EXPECT_EQ(runHelp.out.find("Excludes"), std::string::npos) << runHelp.out;
+    for (const char* line : {"  --root                      In the window named by XSCREENSAVER_WINDOW",
+                             "(not with --window, --fullscreen)", "--fps", "--delay MICROSECONDS"})
+        EXPECT_NE(runHelp.out.find(line), std::string::npos) << line;
     ToolResult version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_NE(version.out.find("lumetra 1.10"), std::string::npos);

@@ -103,7 +103,14 @@ int main(int argc, char** argv)
         std::fputs(line.output.c_str(), stdout);
         return line.error.empty() ? line.exitStatus : usage(line.error);
     }
-    const int status = runCommand(line.options, line.live, nullptr, &observer);
+    WaylandRun run;
+    SaverSettings settings;
+    std::string error;
+    if (!prepareWaylandRun(line.options, line.live, run, settings, error)) {
+        std::fprintf(stderr, "lumetra: %s\n", error.c_str());
+        return toolUsageError;
+    }
+    const int status = runWaylandSaver(run, settings, &observer);
     if (observer.log)
         std::fclose(observer.log);
     return status;

@@ -521,7 +521,8 @@ compositor xdg shm-argb-only|XRGB8888 shared-memory buffers
 EOF
     fi
     # Options that do not go together.
-    for words in "--wayland --size 640x480" "--wayland --fullscreen" "--wayland --no-shm" "--window --keep-awake"; do
+    for words in "--wayland --size 640x480" "--wayland --fullscreen" "--wayland --no-shm" "--wayland --fps" \
+        "--wayland --display :0" "--window --keep-awake"; do
         err=$(HOME=$work "$tool" $words --defaults 2>&1 >/dev/null)
         status=$?
         [ "$status" -eq 2 ] && [ "$(echo "$err" | grep -c '^lumetra: ')" -eq 1 ] || fail "'$words': status $status, '$err'"
