@@ -250,13 +250,24 @@ bool printGoals(const std::vector<Run>& runs)
             std::snprintf(target, sizeof target, "<= 2");
         } else if (kind == "png") {
             const Spread a = cell(name, "png_ms"), b = cell(name, "process_ms"), share = cell(name, "share");
-            const Spread size = cell(name, "file_KB");
+            const Spread single = cell(name, "single_ms"), vsSingle = cell(name, "vs_single");
+            const Spread size = cell(name, "file_KB"), fileRatio = cell(name, "file_ratio");
+            const bool large = what.find("8192") != std::string::npos;
+            const bool oneCore = what.find("jobs1") != std::string::npos;
             std::snprintf(figure, sizeof figure, "%.1f / %.1f ms png", a.least, a.median);
             std::snprintf(floor, sizeof floor, "%.0f / %.0f ms all", b.least, b.median);
             std::snprintf(ratioText, sizeof ratioText, "%.2f / %.2f", share.least, share.median);
-            std::snprintf(target, sizeof target, "<= 0.20");
-            std::printf("%-34s %18s %18s %16s %8s  (file %.0f KB)\n", what.c_str(), figure, floor, ratioText, target,
-                        size.median);
+            std::snprintf(target, sizeof target, oneCore ? "" : large ? "<= 0.30" : "<= 0.20");
+            std::printf("%-34s %18s %18s %16s %8s\n", what.c_str(), figure, floor, ratioText, target);
+            std::snprintf(figure, sizeof figure, "%.1f / %.1f ms png", a.least, a.median);
+            std::snprintf(floor, sizeof floor, "%.1f / %.1f ms 1 stream", single.least, single.median);
+            std::snprintf(ratioText, sizeof ratioText, "%.2f / %.2f", vsSingle.least, vsSingle.median);
+            std::printf("%-34s %18s %18s %16s %8s\n", (what + " vs 1 stream").c_str(), figure, floor, ratioText,
+                        oneCore ? "<= 1" : "");
+            std::snprintf(figure, sizeof figure, "%.0f KB", size.median);
+            std::snprintf(floor, sizeof floor, "%.0f KB 1 stream", cell(name, "single_KB").median);
+            std::snprintf(ratioText, sizeof ratioText, "%.3f", fileRatio.median);
+            std::printf("%-34s %18s %18s %16s %8s\n", (what + " file").c_str(), figure, floor, ratioText, "<= 1.02");
             continue;
         }
         std::printf("%-34s %18s %18s %16s %8s\n", what.c_str(), figure, floor, ratioText, target);
