@@ -218,6 +218,43 @@ void clearGoal(benchmark::State& state, GoalCase c)
     state.counters["drawn_MB"] = static_cast<double>(stores.drawnBytes) / 1e6;
 }
 
+// A cycle of circles drawn onto the surface (its recorded calls replayed),
+// against the stores alone of the same pixels: the time per pixel the arcs
+// light. At an object size of 500 % the circle is ten times the window's
+// height across and mostly off the window.
+void arcGoal(benchmark::State& state, GoalCase c)
+{
+    const CycleRecording recording = recordCycle(goalSettings(c), benchWidth, benchHeight);
+    const CycleStores stores = storesOf(recording);
+    if (!stores.faithful || stores.pixelCount == 0) {
+        state.SkipWithError("the replayed stores differ from the surface's pixels");
+        return;
+    }
+    SoftwareSurface window(benchWidth, benchHeight);
+    std::vector<std::uint32_t> floorPixels(frameWords, 0);
+    replayOnto(recording, window);
+    double ours = 0, floor = 0;
+    for (auto _ : state) {
+        const double start = nowSeconds();
+        replayOnto(recording, window);
+        const double oursEnd = nowSeconds();
+        window.takeDamage();
+        benchmark::DoNotOptimize(window.pixels());
+        const double floorStart = nowSeconds();
+        replayStores(stores, floorPixels.data());
+        benchmark::ClobberMemory();
+        const double floorEnd = nowSeconds();
+        state.SetIterationTime(oursEnd - start);
+        ours += oursEnd - start;
+        floor += floorEnd - floorStart;
+    }
+    const double lit = static_cast<double>(state.iterations()) * static_cast<double>(stores.pixelCount);
+    state.counters["ns/lit"] = ours / lit * 1e9;
+    state.counters["floor_ns"] = floor / lit * 1e9;
+    state.counters["ratio"] = ours / floor;
+    state.counters["lit/cycle"] = static_cast<double>(stores.pixelCount);
+}
+
 // The pixels that differ between the frame before a tick and after it, counted
 // within the damage's rectangles (nothing outside them was written), and the
 // frame before brought up to date.
@@ -450,6 +487,12 @@ const GoalCase tickCases[] = {
     {"circle/outline/r540", ShapeCircle, false, 540},
     {"defaults", 0, false, 0},
 };
+// Object sizes of 25, 50 and 500 % of the screen's smaller side (less 2).
+const GoalCase arcCases[] = {
+    {"circle/outline/size25", ShapeCircle, false, 269},
+    {"circle/outline/size50", ShapeCircle, false, 539},
+    {"circle/outline/size500", ShapeCircle, false, 5390},
+};
 const GoalCase areaCases[] = {
     {"defaults", 0, false, 0},
     {"circle/outline/r540", ShapeCircle, false, 540},
@@ -471,6 +514,13 @@ void registerGoalBenchmarks()
             ->Iterations(10)
             ->Repetitions(5)
             ->Unit(benchmark::kMicrosecond);
+    }
+    for (const GoalCase& c : arcCases) {
+        benchmark::RegisterBenchmark((std::string("goal/arc/") + c.name).c_str(), arcGoal, c)
+            ->UseManualTime()
+            ->Iterations(20)
+            ->Repetitions(5)
+            ->Unit(benchmark::kMillisecond);
     }
     for (const GoalCase& c : areaCases) {
         for (const long cost : {putRectangleCost, 256L, 64L, 16L, 4L, 0L}) {

@@ -248,6 +248,12 @@ bool printGoals(const std::vector<Run>& runs)
             std::snprintf(floor, sizeof floor, "%.0f px changed", b.median);
             std::snprintf(ratioText, sizeof ratioText, "%.2f", ratio.median);
             std::snprintf(target, sizeof target, "<= 2");
+        } else if (kind == "arc") {
+            const Spread a = cell(name, "ns/lit"), b = cell(name, "floor_ns");
+            std::snprintf(figure, sizeof figure, "%.2f / %.2f ns/lit", a.least, a.median);
+            std::snprintf(floor, sizeof floor, "%.2f / %.2f ns", b.least, b.median);
+            if (what.find("size500") != std::string::npos)
+                std::snprintf(target, sizeof target, "<= 3 ns");
         } else if (kind == "png") {
             const Spread a = cell(name, "png_ms"), b = cell(name, "process_ms"), share = cell(name, "share");
             const Spread single = cell(name, "single_ms"), vsSingle = cell(name, "vs_single");

@@ -356,6 +356,33 @@ TEST(SoftwareSurfaceArc, DrawsGdiPixels)
         EXPECT_EQ(pictureOf(arcOn(12, 12, c.call)), c.picture) << c.name;
 }
 
+// The surface keeps the last box's quadrant: boxes of one size at other
+// places, of the size with its sides swapped, and a size again after another
+// draw what a new surface draws for each.
+TEST(SoftwareSurfaceArc, AKeptQuadrantDrawsWhatANewWalkDraws)
+{
+    std::vector<ArcCall> calls;
+    for (const ArcPictureCase& c : arcPictures)
+        calls.push_back(c.call);
+    calls.push_back({0, 0, 10, 10, 0, 5, 0, 5});
+    calls.push_back({-3, 4, 7, 14, 9, 1, 9, 1});
+    calls.push_back({0, 0, 10, 9, 0, 5, 0, 5});
+    calls.push_back({0, 0, 9, 10, 0, 5, 0, 5});
+    calls.push_back({10, 10, 0, 0, 0, 5, 10, 5});
+    calls.push_back({-40, -40, 60, 60, 0, 5, 0, 5});
+    calls.push_back({0, 0, 10, 10, 5, 0, 0, 5});
+    SoftwareSurface kept(12, 12);
+    kept.selectPen(White);
+    for (int round = 0; round < 2; ++round) {
+        for (const ArcCall& c : calls) {
+            kept.fillBackground(0, 0, 12, 12);
+            kept.arc(c.left, c.top, c.right, c.bottom, c.xStart, c.yStart, c.xEnd, c.yEnd);
+            EXPECT_EQ(pictureOf(kept), pictureOf(arcOn(12, 12, c))) << c.left << "," << c.top << "," << c.right
+                                                                    << "," << c.bottom << " round " << round;
+        }
+    }
+}
+
 TEST(SoftwareSurfaceArc, WholeEllipsesStayInTheBoxAndAreSymmetricButForOnePixel)
 {
     // Every box 0..12 by 0..12, radials at the left as the circle drawer
