@@ -56,16 +56,17 @@ void packRows(const SoftwareSurface& surface, int firstRow, int rows, unsigned c
     }
 }
 
-// Adler-32 as zlib defines it (RFC 1950), quick over the long runs of zero
+// Adler-32 as zlib defines it (RFC 1950), carried on from adler (1 to
+// start), quick over the long runs of zero
 // bytes that black makes: a zero leaves the first sum alone and adds it to
 // the second, so a run of n zeros is one multiplication. The sums are kept
 // in 64 bits and reduced every 2^20 bytes, far from where they could overflow.
-std::uint32_t adlerOf(const unsigned char* bytes, std::size_t count)
+std::uint32_t adlerOf(std::uint32_t adler, const unsigned char* bytes, std::size_t count)
 {
     constexpr std::uint64_t base = 65521;
     constexpr std::size_t reduceEvery = std::size_t{1} << 20;
-    std::uint64_t a = 1;
-    std::uint64_t b = 0;
+    std::uint64_t a = adler & 0xFFFFu;
+    std::uint64_t b = adler >> 16;
     while (count > 0) {
         const std::size_t span = std::min(count, reduceEvery);
         std::size_t i = 0;
@@ -99,12 +100,14 @@ std::uint32_t adlerOf(const unsigned char* bytes, std::size_t count)
     return static_cast<std::uint32_t>((b << 16) | a);
 }
 
-// What one thread keeps from band to band: the rows of its last band, whose
-// end is the next band's dictionary when it takes that one too.
+// What one thread keeps from band to band: the rows go through a chunk of
+// about 64 KiB, and the window's worth before the next band stays at hand
+// when the thread takes that band too. A thread needs this and zlib's state,
+// not a band's rows or their deflate bound.
 struct BandWorker {
-    std::vector<unsigned char> rows;
-    std::vector<unsigned char> out;
-    int rowsEnd = -1; // the row after the last one packed in rows
+    std::vector<unsigned char> rows; // windowBytes of the bytes before, then the chunk
+    int rowsEnd = -1;                // the row after the bytes before the chunk, or -1
+    unsigned char out[16384];
     // One deflate state for all the thread's bands, reset between them: its
     // quarter of a megabyte is allocated (and its pages touched) once.
     z_stream z{};
@@ -119,30 +122,30 @@ struct BandWorker {
     }
 };
 
+constexpr std::size_t chunkBytes = 64 * 1024;
+
 // Compresses one band: the rows before it, up to a window's worth, go in as
 // the dictionary, so that the band's matches reach back across its start as
 // one stream's would. The last band ends the deflate stream; every other ends
-// with a full flush, on a byte boundary, where the next one carries on.
+// with a full flush, on a byte boundary, where the next one carries on. The
+// chunks are the band's own, whatever thread takes it, and deflate's output
+// does not depend on how its input comes: every jobs writes the same bytes.
 void deflateBand(const SoftwareSurface& surface, Band& band, bool last, BandWorker& worker)
 {
     const std::size_t rowBytes = static_cast<std::size_t>(surface.width()) * 3 + 1;
-    const std::size_t before = static_cast<std::size_t>(band.firstRow) * rowBytes;
-    const std::size_t primingBytes = std::min(windowBytes, before);
-    band.length = static_cast<std::size_t>(band.rows) * rowBytes;
-    if (worker.rowsEnd == band.firstRow && worker.rows.size() >= primingBytes) {
-        // The band before was this thread's: its last bytes are at hand.
-        std::memmove(worker.rows.data(), worker.rows.data() + worker.rows.size() - primingBytes, primingBytes);
-        worker.rows.resize(primingBytes + band.length);
-        packRows(surface, band.firstRow, band.rows, worker.rows.data() + primingBytes);
-    } else {
+    const std::size_t primingBytes = std::min(windowBytes, static_cast<std::size_t>(band.firstRow) * rowBytes);
+    const int chunkRows = static_cast<int>(std::max<std::size_t>(1, chunkBytes / rowBytes));
+    // A chunk holds the rows that reach a window back, whatever their width.
+    worker.rows.resize(windowBytes + static_cast<std::size_t>(chunkRows) * rowBytes);
+    unsigned char* const window = worker.rows.data();
+    unsigned char* const chunk = window + windowBytes;
+    if (worker.rowsEnd != band.firstRow && primingBytes > 0) {
         const int primingRows = static_cast<int>((primingBytes + rowBytes - 1) / rowBytes);
-        const std::size_t skipped = static_cast<std::size_t>(primingRows) * rowBytes - primingBytes;
-        worker.rows.resize(skipped + primingBytes + band.length);
-        packRows(surface, band.firstRow - primingRows, primingRows + band.rows, worker.rows.data());
-        worker.rows.erase(worker.rows.begin(), worker.rows.begin() + static_cast<std::ptrdiff_t>(skipped));
+        packRows(surface, band.firstRow - primingRows, primingRows, chunk);
+        std::memcpy(window + windowBytes - primingBytes,
+                    chunk + static_cast<std::size_t>(primingRows) * rowBytes - primingBytes, primingBytes);
     }
-    worker.rowsEnd = band.firstRow + band.rows;
-    const unsigned char* own = worker.rows.data() + primingBytes;
+    worker.rowsEnd = -1;
 
     z_stream& z = worker.z;
     if (!worker.started) {
@@ -152,22 +155,45 @@ void deflateBand(const SoftwareSurface& surface, Band& band, bool last, BandWork
     } else if (deflateReset(&z) != Z_OK) {
         return;
     }
-    if (primingBytes > 0)
-        deflateSetDictionary(&z, own - primingBytes, static_cast<uInt>(primingBytes));
-    // One call: the bound holds the band whatever its bytes, and a full flush's
-    // few bytes more.
-    worker.out.resize(deflateBound(&z, static_cast<uLong>(band.length)) + 16);
-    z.next_in = const_cast<Bytef*>(own);
-    z.avail_in = static_cast<uInt>(band.length);
-    z.next_out = worker.out.data();
-    z.avail_out = static_cast<uInt>(worker.out.size());
-    const int status = deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
-    const bool whole = last ? status == Z_STREAM_END : status == Z_OK && z.avail_in == 0 && z.avail_out > 0;
-    if (whole) {
-        band.deflated.assign(worker.out.data(), worker.out.data() + (worker.out.size() - z.avail_out));
-        band.adler = adlerOf(own, band.length);
-        band.done = true;
+    if (primingBytes > 0 &&
+        deflateSetDictionary(&z, window + windowBytes - primingBytes, static_cast<uInt>(primingBytes)) != Z_OK)
+        return;
+
+    band.length = static_cast<std::size_t>(band.rows) * rowBytes;
+    band.deflated.clear();
+    std::uint32_t adler = 1;
+    const int end = band.firstRow + band.rows;
+    for (int row = band.firstRow; row < end;) {
+        const int count = std::min(chunkRows, end - row);
+        const std::size_t bytes = static_cast<std::size_t>(count) * rowBytes;
+        packRows(surface, row, count, chunk);
+        adler = adlerOf(adler, chunk, bytes);
+        row += count;
+        const int flush = row < end ? Z_NO_FLUSH : last ? Z_FINISH : Z_FULL_FLUSH;
+        z.next_in = chunk;
+        z.avail_in = static_cast<uInt>(bytes);
+        int status = Z_OK;
+        do {
+            z.next_out = worker.out;
+            z.avail_out = sizeof worker.out;
+            status = deflate(&z, flush);
+            if (status == Z_STREAM_ERROR)
+                return;
+            band.deflated.insert(band.deflated.end(), worker.out, worker.out + (sizeof worker.out - z.avail_out));
+        } while (z.avail_out == 0);
+        if (z.avail_in != 0 || (flush == Z_FINISH && status != Z_STREAM_END))
+            return;
+        // The last window's worth of the band, for the band after it.
+        const std::size_t after = static_cast<std::size_t>(end - row) * rowBytes;
+        if (after < windowBytes) {
+            const std::size_t kept = std::min(bytes, windowBytes - after);
+            std::memmove(window, window + kept, windowBytes - kept);
+            std::memcpy(window + windowBytes - kept, chunk + bytes - kept, kept);
+        }
     }
+    worker.rowsEnd = end;
+    band.adler = adler;
+    band.done = true;
 }
 
 // Compresses every band on up to jobs threads, the caller's among them. A
@@ -183,7 +209,6 @@ void deflateBands(const SoftwareSurface& surface, std::vector<Band>& bands, int 
                 deflateBand(surface, bands[i], i + 1 == bands.size(), worker);
             } catch (const std::bad_alloc&) {
                 worker.rows = {};
-                worker.out = {};
                 worker.rowsEnd = -1;
             }
         }
