@@ -44,7 +44,9 @@ machine() {
     echo "Machine ($(date -u +%Y-%m-%d))"
     echo "  cpu: $(lscpuField 'Model name') (family $(lscpuField 'CPU family'), model $(lscpuField 'Model'))"
     echo "  logical cpus: $(nproc), $(lscpuField 'Thread(s) per core') thread(s) per core"
-    echo "  caches: L1d $(lscpuField 'L1d cache'), L2 $(lscpuField 'L2 cache'), L3 $(lscpuField 'L3 cache')"
+    # Each cache's size for one of its instances (a core's L2, the L3 the cores share).
+    echo "  caches: $(LC_ALL=C lscpu -C=NAME,ONE-SIZE 2>/dev/null | awk 'NR > 1 { printf "%s%s %s", sep, $1, $2; sep = ", " }')" \
+        "(in all: L2 $(lscpuField 'L2 cache'), L3 $(lscpuField 'L3 cache'))"
     free -h | awk '/^Mem:/ { print "  memory: " $2 }'
     echo "  load average (1, 5, 15 min): $loadBefore before, $(load) after"
     echo "  system: $(uname -sr), $(. /etc/os-release && echo "$PRETTY_NAME")"

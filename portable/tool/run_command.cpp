@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
+#include "engine/time_seed.h"
 #include "portable/tool/tool_settings.h"
 #include "portable/x11/live_saver.h"
 #include "settings/record/saver_settings.h"
@@ -134,9 +134,39 @@ std::vector<std::string> saverArguments(CLI::App& app, CLI::App& run, int argc, 
     return words;
 }
 
+namespace {
+// "--name=" is an empty value, which is refused, rather than letting the
+// option take the next word; "--flag=value" is refused too, since a flag is
+// on by being there ("--defaults=false" is no --defaults).
+void readEqualsForms(CLI::App& app, std::vector<std::string>& words)
+{
+    if (words.empty())
+        return;
+    const std::vector<CLI::App*> named =
+        app.get_subcommands([&](const CLI::App* command) { return command->get_name() == words[0]; });
+    if (named.empty())
+        return;
+    for (std::size_t i = 1; i < words.size() && words[i] != "--"; ++i) {
+        const std::string word = words[i];
+        const std::size_t equals = word.find('=');
+        if (word.rfind("--", 0) != 0 || equals == std::string::npos)
+            continue;
+        const std::string name = word.substr(0, equals);
+        const CLI::Option* option = named.front()->get_option_no_throw(name);
+        if (!option)
+            continue;
+        if (option->get_expected_min() == 0)
+            throw CLI::ArgumentMismatch(word + ": " + name + " takes no value; leave it out to turn it off");
+        if (equals + 1 == word.size())
+            throw CLI::ArgumentMismatch(word + ": the value after = is empty");
+    }
+}
+} // namespace
+
 void parseCommandLine(CLI::App& app, CLI::App& run, int argc, char** argv)
 {
     std::vector<std::string> words = saverArguments(app, run, argc, argv);
+    readEqualsForms(app, words);
     std::reverse(words.begin(), words.end()); // CLI11 takes the words last first
     app.parse(words);
 }
@@ -174,7 +204,7 @@ int runCommand(const RunOptions& options, const LiveOptions& live, const LivePro
         // The saver seeds itself with the calendar time in seconds; said on
         // stderr so that a figure can be made again, except under XScreenSaver,
         // which may show a saver's stderr on the screen.
-        run.seed = static_cast<std::uint32_t>(std::time(nullptr));
+        run.seed = timeSeed();
         run.announceSeed = run.mode == LiveMode::Window || run.mode == LiveMode::FullScreen;
     }
     return runLiveSaver(run, settings, probe);

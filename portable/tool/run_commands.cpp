@@ -7,9 +7,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <thread>
 
+#include "engine/time_seed.h"
 #include "portable/host/trace_surface.h"
 #include "portable/host/virtual_clock_host.h"
 #include "portable/output_file/output_place.h"
@@ -35,7 +35,7 @@ std::uint32_t seedFor(const RunOptions& options)
         return *options.seed;
     // As the saver seeds itself: the calendar time in seconds. Said on stderr so
     // that the figure can be made again.
-    const std::uint32_t seed = static_cast<std::uint32_t>(std::time(nullptr));
+    const std::uint32_t seed = timeSeed();
     std::fprintf(stderr, "lumetra: seed %u\n", seed);
     return seed;
 }

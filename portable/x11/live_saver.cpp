@@ -9,14 +9,16 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <new>
 
 #include "engine/saver_engine.h"
+#include "portable/host/clocked_host.h"
+#include "portable/host/dismissal.h"
 #include "portable/raster/png_writer.h"
 #include "portable/raster/software_surface.h"
 #include "portable/x11/frame_presenter.h"
-#include "portable/x11/live_host.h"
 #include "portable/x11/live_surface.h"
 #include "portable/x11/live_target.h"
 #include "portable/x11/termination_signals.h"
@@ -24,10 +26,6 @@
 
 namespace lumetra {
 namespace {
-// The full-screen saver ignores a pointer that trembles by this much from
-// where it was when the saver started; a larger move dismisses it.
-constexpr int pointerSlack = 3;
-
 std::int64_t monotonicNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -42,14 +40,12 @@ struct LiveSession {
     LiveTarget target;
     FramePresenter presenter;
     LiveSurface surface;
-    LiveHost host;
+    ClockedHost host;
     std::FILE* log = nullptr;
 
     bool mapped = false;
     bool inputGrabbed = false;
-    bool pointerKnown = false;
-    int pointerX = 0;
-    int pointerY = 0;
+    PointerWatch pointer;
     std::uint64_t ticks = 0;
     DamageRect exposed;
     std::vector<DamageRect> damage; // kept from tick to tick, so that a tick allocates nothing
@@ -64,7 +60,7 @@ struct LiveSession {
     bool xlibRequestsMade = true;
 
     LiveSession(const LiveRun& run, const SaverSettings& settings, const LiveProbe& probe)
-        : run(run), probe(probe), host(settings)
+        : run(run), probe(probe), host(settings, liveCatchUpNs)
     {
     }
 };
@@ -125,11 +121,8 @@ void takeInput(LiveSession& s)
     Window root, child;
     int rootX, rootY, x, y;
     unsigned mask;
-    if (XQueryPointer(s.display, s.target.window, &root, &child, &rootX, &rootY, &x, &y, &mask)) {
-        s.pointerKnown = true;
-        s.pointerX = rootX;
-        s.pointerY = rootY;
-    }
+    if (XQueryPointer(s.display, s.target.window, &root, &child, &rootX, &rootY, &x, &y, &mask))
+        s.pointer.movedBeyondJitter(rootX, rootY);
 }
 
 // Whether the memory that a new size takes can be had, asked before anything
@@ -184,10 +177,7 @@ void resize(LiveSession& s, int width, int height)
             refuseSize(s, width, height);
             return;
         }
-        s.host.clientWidth = width;
-        s.host.clientHeight = height;
-        s.host.engine.onSize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
-        SaverEngine::onEraseBackground(s.surface, width, height);
+        resizeSaverWindow(s.host.engine, s.host, s.surface, width, height);
     } catch (const std::bad_alloc&) {
         // The image and the surface stand as resizePresenter left them, whole;
         // whatever the engine half made is left alone, and nothing is drawn any more.
@@ -215,15 +205,7 @@ void handleKey(LiveSession& s, XKeyEvent& key)
 
 void handleMotion(LiveSession& s, const XMotionEvent& motion)
 {
-    if (s.run.mode != LiveMode::FullScreen)
-        return;
-    if (!s.pointerKnown) {
-        s.pointerKnown = true;
-        s.pointerX = motion.x_root;
-        s.pointerY = motion.y_root;
-        return;
-    }
-    if (std::abs(motion.x_root - s.pointerX) > pointerSlack || std::abs(motion.y_root - s.pointerY) > pointerSlack)
+    if (s.run.mode == LiveMode::FullScreen && s.pointer.movedBeyondJitter(motion.x_root, motion.y_root))
         end(s, "pointer");
 }
 
@@ -281,14 +263,18 @@ void handleEvent(LiveSession& s, XEvent& event)
     }
 }
 
-// One tick of the window's timer, on time or as late as the loop could make it.
-void tick(LiveSession& s, std::int64_t now)
+// A wake of the host's clock: the end of a hold whose time has come, and the
+// ticks that are due (on time or as late as the loop could make them), at
+// most `budget` of them.
+void wakeHost(LiveSession& s, std::int64_t now, std::uint64_t budget)
 {
-    const std::uint64_t holdMs = deliverTick(s.host, s.surface, now);
-    ++s.ticks;
-    logEvent(s, "tick %llu", static_cast<unsigned long long>(s.ticks));
-    if (holdMs != 0)
-        logEvent(s, "hold %llu", static_cast<unsigned long long>(holdMs));
+    const std::uint64_t delivered = wakeClockedHost(s.host, s.surface, now, budget);
+    for (std::uint64_t i = 0; i < delivered; ++i)
+        logEvent(s, "tick %llu", static_cast<unsigned long long>(++s.ticks));
+    // A hold stops the ticks, so only the last one delivered can have begun it.
+    if (delivered != 0 && s.host.engine.holding())
+        logEvent(s, "hold %llu",
+                 static_cast<unsigned long long>((s.host.holdUntilNs - s.host.nowNs) / nanosecondsPerMillisecond));
 }
 
 // What changed since the last look goes to the server: a clear of the whole
@@ -375,9 +361,10 @@ void runLoop(LiveSession& s, int signalFd)
 
         std::int64_t wake = -1;
         if (s.drawing) {
-            const std::int64_t now = monotonicNs();
-            s.host.nowNs = now;
-            finishHold(s.host, s.surface, now);
+            std::uint64_t budget = std::numeric_limits<std::uint64_t>::max();
+            if (s.probe.exitAfterTicks)
+                budget = s.ticks >= s.probe.tickLimit ? 0 : s.probe.tickLimit - s.ticks;
+            wakeHost(s, monotonicNs(), budget);
             const bool limitReached = s.probe.exitAfterTicks && s.ticks >= s.probe.tickLimit;
             if (limitReached && readyToFinish(s)) {
                 s.reachedTickLimit = true;
@@ -385,8 +372,6 @@ void runLoop(LiveSession& s, int signalFd)
                 end(s, "tick limit");
                 return;
             }
-            if (!limitReached && tickDue(s.host, now))
-                tick(s, now);
             present(s);
             wake = nextWakeNs(s.host);
             if (limitReached)
@@ -459,12 +444,7 @@ bool startDrawing(LiveSession& s)
     if (!openPresenter(s.presenter, s.display, s.target.window, s.target.visual, s.target.depth, s.target.format,
                        s.run.shmAllowed, s.surface.software(), s.target.width, s.target.height))
         return false;
-    s.host.nowNs = monotonicNs();
-    s.host.clientWidth = s.target.width;
-    s.host.clientHeight = s.target.height;
-    s.host.engine.onCreate(s.host, s.run.seed);
-    s.host.engine.onSize(static_cast<std::uint32_t>(s.target.width), static_cast<std::uint32_t>(s.target.height));
-    SaverEngine::onEraseBackground(s.surface, s.target.width, s.target.height);
+    startClockedHost(s.host, s.surface, s.target.width, s.target.height, s.run.seed, monotonicNs());
     s.presenter.onRequest = [&s](const char* what, const DamageRect& r) {
         logEvent(s, "%s %d %d %d %d", what, r.left, r.top, r.right, r.bottom);
     };

@@ -194,10 +194,7 @@ Picture replayed(std::uint32_t seed, int width, int height, const std::vector<Si
         for (; tick < change.afterTicks; ++tick)
             runVirtualTick(host, surface);
         surface.resize(change.width, change.height);
-        host.clientWidth = change.width;
-        host.clientHeight = change.height;
-        host.engine.onSize(static_cast<std::uint32_t>(change.width), static_cast<std::uint32_t>(change.height));
-        SaverEngine::onEraseBackground(surface, change.width, change.height);
+        resizeSaverWindow(host.engine, host, surface, change.width, change.height);
     }
     for (; tick < ticks; ++tick)
         runVirtualTick(host, surface);
@@ -691,6 +688,24 @@ TEST_F(LiveSaverTest, BadWindowOrDisplayIsRefusedWithStatusTwo)
         ASSERT_TRUE(waitForExit(run, exitWait));
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(fileText(run.err).find(c.message), std::string::npos) << fileText(run.err);
+    }
+}
+
+// With standard error (or input, or output) closed, the X connection must not
+// take its place: the refusal's message once went into the X socket and the
+// saver hung in XCloseDisplay.
+TEST_F(LiveSaverTest, ClosedStandardStreamsEndABadWindowAsOpenOnesDo)
+{
+    for (const std::vector<int>& closed : {std::vector<int>{2}, std::vector<int>{0, 1}, std::vector<int>{0, 1, 2}}) {
+        SCOPED_TRACE(closed.size() == 1 ? "stderr" : closed.size() == 2 ? "stdin and stdout" : "all three");
+        ChildOptions options;
+        options.closedStreams = closed;
+        Child& run = start({"--window-id", "0x1fffff0", "--defaults"}, options);
+        ASSERT_TRUE(waitForExit(run, exitWait));
+        EXPECT_EQ(run.status, 2);
+        if (closed.size() == 2) {
+            EXPECT_NE(fileText(run.err).find("no such window"), std::string::npos) << fileText(run.err);
+        }
     }
 }
 

@@ -26,7 +26,8 @@ export class SaverPage {
         this.figure = null;
         this.runner = null;
         this.size = null;
-        this.fullScreen = new FullScreen(document.getElementById('stage'));
+        this.fullScreen = new FullScreen(document.getElementById('stage'),
+                                         (dx, dy) => lumetra._lumetraBeyondPointerJitter(dx, dy) !== 0);
         this.panel = new SettingsPanel(lumetra, document.getElementById('settings'), document.getElementById('warning'),
                                        () => this.settingsSaved());
     }
