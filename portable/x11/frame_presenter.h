@@ -103,8 +103,11 @@ void putDamage(FramePresenter& presenter, const SoftwareSurface& surface, const 
 void flushPresenter(FramePresenter& presenter, bool xlibToo);
 // Returns once the server has done every request sent so far.
 void settlePresenter(FramePresenter& presenter);
-// Frees the image and the GC. A surface drawn into the image is left empty,
-// with no pixels, before the image goes.
+// Frees the image and the GC, before the display is closed: a shared segment
+// is detached here and left for the server to let go of as the client goes
+// (it was marked for removal when attached, so it goes then), so that the
+// frame's pages are freed by the server, not on the way out. A surface drawn
+// into the image is left empty, with no pixels, before the image goes.
 void closePresenter(FramePresenter& presenter, SoftwareSurface& surface);
 
 // The union of two rectangles; an empty one adds nothing.
