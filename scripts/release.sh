@@ -32,6 +32,7 @@ done
 # shellcheck source=scripts/packages.sh
 . "$root/scripts/packages.sh"
 installPackages git cmake g++ make pkg-config libcli11-dev zlib1g-dev libpng-dev libx11-dev libxext-dev libx11-xcb-dev libxcb-shm0-dev \
+    libwayland-dev wayland-protocols \
     g++-mingw-w64-i686-posix nsis zip dpkg-dev imagemagick
 
 cd "$root"

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "portable/x11/live_session.h"
-#include "portable/x11/termination_signals.h"
+#include "portable/live/termination_signals.h"
 #include "portable/x11/x11_errors.h"
 
 namespace lumetra {
