@@ -34,7 +34,7 @@ ManifestDPIAware true
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumetra"
 !define SETTINGS_KEY "software\vorlint\zelqa\Settings"
 !define DESKTOP_KEY "Control Panel\Desktop"
-!define PUBLISHER "the Lumetra developers"
+!define PUBLISHER "The Lumetra developers"
 
 Name "Lumetra ${VERSION}"
 OutFile "${OUTFILE}"

@@ -172,7 +172,7 @@ caseSilent32() {
     check "32-bit: one Uninstall entry" equals "$(entryCount)" 1
     check "32-bit: DisplayName" equals "$(regValue "$entry" DisplayName)" Lumetra
     check "32-bit: DisplayVersion is the new one" equals "$(regValue "$entry" DisplayVersion)" "$version"
-    check "32-bit: Publisher" equals "$(regValue "$entry" Publisher)" "the Lumetra developers"
+    check "32-bit: Publisher" equals "$(regValue "$entry" Publisher)" "The Lumetra developers"
     check "32-bit: DisplayIcon is the installed file" equals "$(regValue "$entry" DisplayIcon)" 'C:\windows\system32\Lumetra.scr,0'
     check "32-bit: UninstallString" equals "$(regValue "$entry" UninstallString)" '"C:\Program Files\Lumetra\uninstall.exe"'
     check "32-bit: QuietUninstallString" equals "$(regValue "$entry" QuietUninstallString)" '"C:\Program Files\Lumetra\uninstall.exe" /S'
