@@ -58,6 +58,9 @@ newPrefix() { # newPrefix NAME win32|win64
     # One server for the prefix's whole case, so that no call waits for one to start.
     wineserver -p
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    # The caption's close box is a character of Wine's Marlett (fonts-wine),
+    # which this Wine does not find in its own folder.
+    cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 }
 drive() { echo "$WINEPREFIX/drive_c"; }
 # regValue KEY NAME: the value's data, nothing when it is missing.
