@@ -5,7 +5,7 @@
 ; Remove Programs. scripts/release.sh builds it with makensis:
 ;
 ;   makensis -DVERSION=1.10 -DVERSION_QUAD=1.10.0.0 -DSCR=Lumetra.scr
-;            -DLICENSE_FILE=LICENSE -DICON=lumetra.ico -DWIZARD_BITMAP=figure.bmp
+;            -DLICENSE_FILE=LICENSE -DICON=lumetra-full.ico -DWIZARD_BITMAP=figure.bmp
 ;            -DOUTFILE=setup.exe lumetra.nsi
 ;
 ; Command line of the installer (the README's "Download and install" tells users):
@@ -70,6 +70,7 @@ Var OpenSettings  ; 1: /OPENSETTINGS
 
 ; ---- pages -------------------------------------------------------------------
 
+; The full icon of resources/make_icon.cpp (--full): 16 to 256 pixels.
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
