@@ -206,9 +206,13 @@ caseSilent32() {
     check "32-bit: no Repair" equals "$(regValue "$entry" NoRepair)" 0x1
     local size
     size=$(regValue "$entry" EstimatedSize)
-    # Kilobytes: Lumetra.scr and the uninstaller, which carries the full
-    # icon, its 256-pixel image uncompressed (about 290 KB).
-    check "32-bit: EstimatedSize ($((size)) KB) counts both files" between "$((size))" 350 700
+    # Kilobytes: Lumetra.scr, the licence and the uninstaller (which carries
+    # the full icon, its 256-pixel image uncompressed), each rounded up.
+    local files=0 file
+    for file in "$scr" "$(drive)/Program Files/Lumetra/LICENSE.txt" "$(drive)/Program Files/Lumetra/uninstall.exe"; do
+        files=$((files + ($(stat -c %s "$file") + 1023) / 1024))
+    done
+    check "32-bit: EstimatedSize ($((size)) KB) counts the files ($files KB)" between "$((size))" $((files - 4)) $((files + 4))
     check "32-bit: the uninstaller is in Program Files\\Lumetra" test -f "$(drive)/Program Files/Lumetra/uninstall.exe"
     check "32-bit: and the licence" test -f "$(drive)/Program Files/Lumetra/LICENSE.txt"
     check "32-bit: SCRNSAVE.EXE names the installed file" equals "$(regValue "$desktopKey" SCRNSAVE.EXE)" 'C:\windows\system32\Lumetra.scr'
