@@ -99,9 +99,12 @@ touch -d "@$SOURCE_DATE_EPOCH" "$zipDir"/*
 convert "$build/wizard.png" "BMP3:$build/wizard.bmp"
 # The installer keeps each file's time, as it does the saver's.
 touch -d "@$SOURCE_DATE_EPOCH" "$build/wizard.bmp"
+# Their icon, and the uninstaller's: the figure at every size from 16 to 256
+# pixels, drawn by the native build's generator.
+"$build/linux/resources/lumetra_make_icon" --full "$build/lumetra-full.ico"
 makensis -V2 -INPUTCHARSET UTF8 "-DWIZARD_BITMAP=$build/wizard.bmp" \
     "-DVERSION=$version" "-DVERSION_QUAD=$major.$minor.${patch:-0}.0" \
-    "-DSCR=$zipDir/Lumetra.scr" "-DLICENSE_FILE=$zipDir/LICENSE" "-DICON=$root/resources/lumetra.ico" \
+    "-DSCR=$zipDir/Lumetra.scr" "-DLICENSE_FILE=$zipDir/LICENSE" "-DICON=$build/lumetra-full.ico" \
     "-DOUTFILE=$dist/Lumetra-$version-setup.exe" packaging/windows/lumetra.nsi
 
 # ---- the sources -----------------------------------------------------------------

@@ -12,8 +12,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 demo_packages=(cmake g++ make pkg-config libcli11-dev zlib1g-dev libpng-dev libx11-dev libxext-dev libx11-xcb-dev libxcb-shm0-dev
                libwayland-dev wayland-protocols)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev
-               g++-mingw-w64-i686-posix wine wine32:i386 xvfb x11-apps xdotool imagemagick
-               clang libclang-rt-14-dev xscreensaver openbox
+               g++-mingw-w64-i686-posix wine wine32:i386 fonts-wine xvfb xserver-xephyr openbox x11-apps xdotool imagemagick
+               clang libclang-rt-14-dev xscreensaver
                sway grim weston wtype swayidle librust-wayland-protocols-dev mutter dbus-daemon
                nsis zip unzip dpkg-dev lintian wine64
                emscripten chromium chromium-driver python3-selenium)

@@ -20,6 +20,8 @@ scr=${LUMETRA_SCR:?}
 screenWidth=800
 screenHeight=600
 settingsKey='HKCU\software\vorlint\zelqa\Settings'
+# Wine's own fonts, from the fonts-wine package.
+wineFonts=/usr/share/wine/fonts
 # How long a closing input may take to end the saver.
 closeLimitMs=1000
 
@@ -57,6 +59,7 @@ setup() {
     for tool in wine wineboot wineserver Xvfb xdotool xwd convert; do
         command -v "$tool" >/dev/null || fail "$tool is not installed"
     done
+    [ -f "$wineFonts/marlett.ttf" ] || fail "Wine's fonts (fonts-wine) are not installed"
     cleanup
     mkdir -p "$state"
     rm -rf "$state/prefix" "$state"/*.png "$state"/*.ppm
@@ -76,6 +79,10 @@ setup() {
     done
     timeout 180 wineboot -i >"$state/wineboot.log" 2>&1 || fail "wineboot -i failed or timed out"
     winecfg -v "${LUMETRA_WINDOWS_VERSION:-win7}" >/dev/null 2>&1 || fail "winecfg -v failed"
+    # Wine draws the caption's close box with a character of its Marlett font
+    # (fonts-wine), which this Wine does not find in its own folder: without
+    # it the box shows the letter "r".
+    cp "$wineFonts/marlett.ttf" "$WINEPREFIX/drive_c/windows/Fonts/" || fail "could not install Marlett"
     # There is no window manager on the display: Wine must not wait for one to
     # hide a window (it would, two seconds each time).
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 ||
