@@ -21,6 +21,7 @@ import zlib
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.support.ui import WebDriverWait
 
 SITE = os.environ.get('LUMETRA_SITE', '')
 TOOL = os.environ.get('LUMETRA_TOOL', '')
@@ -105,8 +106,21 @@ def console_errors(driver):
 
 def wait_for(driver, script, timeout=20):
     """Waits until the script's value is true; returns it."""
-    from selenium.webdriver.support.ui import WebDriverWait
     return WebDriverWait(driver, timeout, poll_frequency=0.02).until(lambda d: d.execute_script(script))
+
+
+def wait_until(condition, timeout=20):
+    """Waits until condition() is true (a file, a canvas's pixels); returns its value."""
+    return WebDriverWait(None, timeout, poll_frequency=0.05).until(lambda _: condition())
+
+
+def animation_frames(driver, count):
+    """Returns once the page has drawn this many more frames."""
+    driver.execute_async_script('''
+        const done = arguments[arguments.length - 1];
+        let left = arguments[0];
+        const frame = () => (--left > 0 ? requestAnimationFrame(frame) : done());
+        requestAnimationFrame(frame);''', count)
 
 
 def wait_for_figures(driver, count=1):

@@ -4,7 +4,6 @@ and the input that ends it, ticks on the page's own clock and on a late one,
 and a browser without WebAssembly."""
 import glob
 import os
-import time
 import unittest
 
 from selenium.webdriver.common.action_chains import ActionChains
@@ -58,6 +57,7 @@ class SaverPage(unittest.TestCase):
         # Enter on Settings opens the panel on its first box; Tab goes through
         # the groups as the dialog lists them, then the buttons.
         self.driver.find_element(By.ID, 'open-settings').send_keys(Keys.ENTER)
+        browser.wait_for(self.driver, 'return document.getElementById("settings").open')
         self.assertEqual(self.focused(), '1002')
         order = [self.focused()]
         for _ in range(28):
@@ -74,7 +74,7 @@ class SaverPage(unittest.TestCase):
         self.assertEqual(unlabelled, [])
         # Escape is Cancel, and the focus goes back to where it came from.
         self.driver.switch_to.active_element.send_keys(Keys.ESCAPE)
-        self.assertFalse(self.driver.execute_script('return document.getElementById("settings").open'))
+        browser.wait_for(self.driver, 'return !document.getElementById("settings").open')
         self.assertEqual(self.focused(), 'open-settings')
 
     def test_a_copied_link_draws_the_same_figure_for_someone_else(self):
@@ -115,9 +115,8 @@ class SaverPage(unittest.TestCase):
         width, height, canvas = self.canvas()
         self.driver.find_element(By.ID, 'save-picture').click()
         path = os.path.join(downloads, 'lumetra-777.png')
-        deadline = time.time() + 10
-        while not os.path.exists(path) and time.time() < deadline:
-            time.sleep(0.05)
+        # Chromium writes a download under another name and renames it when whole.
+        browser.wait_until(lambda: os.path.exists(path))
         saved_width, saved_height, saved = browser.read_png(path)
         self.assertEqual((saved_width, saved_height), (width, height))
         self.assertTrue(saved == canvas, browser.first_difference(width, canvas, saved))
@@ -157,45 +156,61 @@ class SaverPage(unittest.TestCase):
             driver.get(self.server.url('index.html', '?seed=8&images-per-sec=100&object-size=10'))
             canvas = driver.find_element(By.ID, 'figure')
             # The figure draws, and goes on changing, with no one moving a clock.
-            deadline = time.time() + 20
-            first = browser.canvas_pixels(driver, canvas)[2]
-            while lit_pixels(first) == 0 and time.time() < deadline:
-                time.sleep(0.1)
-                first = browser.canvas_pixels(driver, canvas)[2]
-            self.assertGreater(lit_pixels(first), 0)
-            later = first
-            while later == first and time.time() < deadline:
-                time.sleep(0.1)
-                later = browser.canvas_pixels(driver, canvas)[2]
-            self.assertNotEqual(later, first)
+            first = browser.wait_until(lambda: (lambda pixels: lit_pixels(pixels) > 0 and pixels)(
+                browser.canvas_pixels(driver, canvas)[2]))
+            browser.wait_until(lambda: browser.canvas_pixels(driver, canvas)[2] != first)
             self.assertEqual(browser.console_errors(driver), [])
         finally:
             browser.stop_browser(driver)
 
     def test_full_screen_ends_on_a_key_a_click_or_a_move_beyond_the_jitter(self):
         self.load('?seed=21')
+        # Listeners of the suite's own, added after the page's, so that each
+        # runs once the page has handled its event: the changes of full screen,
+        # the pointer's moves (screen position), and the page's calls to end it.
+        self.driver.execute_script('''
+            const seen = window.suiteSeen = { changes: 0, moves: [], exits: 0 };
+            document.addEventListener('fullscreenchange', () => { seen.changes += 1; });
+            window.addEventListener('pointermove', (event) => { seen.moves.push([event.screenX, event.screenY]); });
+            const exit = Document.prototype.exitFullscreen;
+            Document.prototype.exitFullscreen = function () {
+                seen.exits += 1;
+                return exit.call(this);
+            };''')
         stage = self.driver.find_element(By.ID, 'stage')
+        cursor = 'return getComputedStyle(document.getElementById("figure")).cursor'
+        changes = 0
         for ending in ('key', 'click', 'move'):
             with self.subTest(ending):
                 self.driver.find_element(By.ID, 'full-screen').click()
-                browser.wait_for(self.driver, 'return document.fullscreenElement?.id === "stage"')
-                self.assertEqual(self.driver.execute_script(
-                    'return getComputedStyle(document.getElementById("figure")).cursor'), 'none')
-                actions = ActionChains(self.driver)
-                actions.move_to_element(stage).perform()
-                # Four pixels from where the pointer first stood are jitter.
+                changes += 1
+                browser.wait_for(self.driver, f'''return document.fullscreenElement?.id === "stage"
+                                                   && suiteSeen.changes === {changes}''')
+                self.assertEqual(self.driver.execute_script(cursor), 'none')
+                self.driver.execute_script('suiteSeen.moves = []; suiteSeen.exits = 0;')
+                ActionChains(self.driver).move_to_element(stage).perform()
+                first = browser.wait_for(self.driver, 'return suiteSeen.moves[0]')
+                # Four pixels from where the pointer first stood are jitter: once
+                # the page has handled that move it has not asked to end, and
+                # two frames later the stage is still full screen.
                 ActionChains(self.driver).move_by_offset(4, -4).perform()
-                time.sleep(0.1)
-                self.assertTrue(self.driver.execute_script('return document.fullscreenElement !== null'))
+                browser.wait_for(self.driver, f'''return suiteSeen.moves.some(([x, y]) =>
+                                                   x === {first[0] + 4} && y === {first[1] - 4})''')
+                self.assertEqual(self.driver.execute_script('return suiteSeen.exits'), 0)
+                browser.animation_frames(self.driver, 2)
+                self.assertEqual(self.driver.execute_script(
+                    'return [document.fullscreenElement?.id, suiteSeen.changes]'), ['stage', changes])
                 if ending == 'key':
                     ActionChains(self.driver).send_keys('q').perform()
                 elif ending == 'click':
                     ActionChains(self.driver).click().perform()
                 else:
                     ActionChains(self.driver).move_by_offset(2, 0).perform()
-                browser.wait_for(self.driver, 'return document.fullscreenElement === null')
-                self.assertFalse(self.driver.execute_script(
-                    'return document.getElementById("stage").classList.contains("saving")'))
+                changes += 1
+                browser.wait_for(self.driver, f'''return document.fullscreenElement === null
+                                                   && suiteSeen.changes === {changes}''')
+                self.assertEqual(self.driver.execute_script('return suiteSeen.exits'), 1)
+                self.assertNotEqual(self.driver.execute_script(cursor), 'none')
 
     def test_without_webassembly_the_page_says_so(self):
         # As a browser that has none, or has it turned off by policy: the
