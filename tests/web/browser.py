@@ -6,7 +6,7 @@ native tool.
 Environment (set by tests/web/CMakeLists.txt):
   LUMETRA_SITE    the built site (build/web/site)
   LUMETRA_TOOL    the native lumetra, the reference
-  LUMETRA_SOURCE  the source tree (web/test/virtual_clock.js, docs/gallery)
+  LUMETRA_SOURCE  the source tree (docs/gallery)
   LUMETRA_OUT     a scratch folder for this suite
 """
 import base64
@@ -84,7 +84,7 @@ def start_browser(scale=1, virtual_clock=True, extra_arguments=()):
     driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
     driver.lumetra_profile = profile
     if virtual_clock:
-        with open(os.path.join(SOURCE, 'web', 'test', 'virtual_clock.js'), encoding='utf-8') as script:
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), 'virtual_clock.js'), encoding='utf-8') as script:
             driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': script.read()})
     return driver
 

@@ -8,7 +8,6 @@ export class Figure {
         this.context = canvas.getContext('2d', { alpha: false });
         this.seed = seed >>> 0;
         this.pointer = lumetra._lumetraFigureCreate(settings.pointer, this.seed, width, height, nowMs);
-        this.ticks = 0;
         this.image = null;
         this.fitCanvas();
     }
@@ -33,9 +32,7 @@ export class Figure {
 
     // A wake of the clock at nowMs; the ticks it delivered.
     wake(nowMs) {
-        const ticks = this.lumetra._lumetraFigureWake(this.pointer, nowMs);
-        this.ticks += ticks;
-        return ticks;
+        return this.lumetra._lumetraFigureWake(this.pointer, nowMs);
     }
 
     // When the figure next has something to do; negative for never.

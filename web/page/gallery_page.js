@@ -57,7 +57,6 @@ export class GalleryPage {
         item.append(canvas, caption);
 
         const figure = new Figure(this.lumetra, canvas, settings, seed, galleryWidth, galleryHeight, this.clock.now());
-        this.clock.figureStarted?.(figure);
         const runner = new FigureRunner(this.clock, figure);
         runner.start();
         this.runners.push(runner);

@@ -1,5 +1,5 @@
 import { webAssemblyAvailable, loadLumetra } from './module.js';
-import { pageClock } from './clock.js';
+import { PageClock } from './clock.js';
 import { SaverPage } from './saver_page.js';
 import { GalleryPage } from './gallery_page.js';
 
@@ -23,7 +23,7 @@ async function startPage() {
         return;
     }
     notice.textContent = '';
-    const clock = pageClock();
+    const clock = new PageClock();
     (page === 'gallery' ? new GalleryPage(lumetra, clock) : new SaverPage(lumetra, clock)).start();
 }
 

@@ -73,7 +73,6 @@ export class SaverPage {
         const seed = this.linkSeed ?? calendarSeed();
         this.figure = new Figure(this.lumetra, this.canvas, this.settings, seed, this.size.width, this.size.height,
                                  this.clock.now());
-        this.clock.figureStarted?.(this.figure);
         this.runner = new FigureRunner(this.clock, this.figure);
         this.runner.start();
     }
