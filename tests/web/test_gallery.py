@@ -60,8 +60,12 @@ class GalleryDrawsTheReadme(unittest.TestCase):
         try:
             driver.get(self.server.url('gallery.html'))
             browser.wait_for_figures(driver, len(NAMES))
-            links = [link.get_attribute('href') for link in driver.find_elements(By.CSS_SELECTOR, '#gallery a')]
+            # The canvas and its caption's name both open the figure.
+            pictures = [link.get_attribute('href')
+                        for link in driver.find_elements(By.CSS_SELECTOR, '#gallery a:has(> canvas)')]
+            links = [link.get_attribute('href') for link in driver.find_elements(By.CSS_SELECTOR, '#gallery figcaption a')]
             self.assertEqual(len(links), len(NAMES))
+            self.assertEqual(pictures, links)
             self.assertTrue(links[0].startswith(self.server.url('index.html?seed=20261201&')), links[0])
             self.assertIn('shapes=circle', links[0])
             self.assertIn('connect-dots=off', links[0])

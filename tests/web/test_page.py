@@ -49,10 +49,11 @@ class SaverPage(unittest.TestCase):
         self.load()
         body = self.driver.find_element(By.TAG_NAME, 'body')
         order = []
-        for _ in range(5):
+        for _ in range(9):
             body.send_keys(Keys.TAB) if not order else self.driver.switch_to.active_element.send_keys(Keys.TAB)
             order.append(self.focused())
-        self.assertEqual(order, ['open-settings', 'full-screen', 'copy-link', 'save-picture', 'Gallery'])
+        self.assertEqual(order, ['pause', 'next', 'speed', 'open-settings', 'full-screen', 'copy-link',
+                                 'save-picture', 'open-help', 'Gallery'])
 
         # Enter on Settings opens the panel on its first box; Tab goes through
         # the groups as the dialog lists them, then the buttons.
@@ -140,11 +141,16 @@ class SaverPage(unittest.TestCase):
             const clock = lumetraTestClock, figure = clock.figures[0], counts = [];
             // Five seconds late: one tick, not 250.
             clock.time += 5000;
-            clock.step();
+            while (figure.ticks === 10 && clock.step()) {
+                // until the figure's wake
+            }
             counts.push(figure.ticks, figure.nextWake() - clock.now());
-            // 45 ms after the next was due: it and the two due since, each on its time.
+            // 45 ms after the next was due: it and the two due since, each on
+            // its time (the page's other timers, due earlier, run first).
             clock.time = figure.nextWake() + 45;
-            clock.step();
+            while (figure.ticks === 11 && clock.step()) {
+                // until the figure's wake
+            }
             counts.push(figure.ticks);
             return counts;''')
         self.assertEqual(ticks, [11, 20, 14])

@@ -6,6 +6,7 @@
 #include <emscripten.h>
 #include <string>
 
+#include "engine/cycle_path.h"
 #include "settings/dialog/configuration_dialog.h"
 #include "settings/record/saver_settings.h"
 #include "settings/store/settings_store.h"
@@ -98,6 +99,9 @@ EMSCRIPTEN_KEEPALIVE double lumetraFigureNextWake(const CanvasFigure* figure) { 
 
 EMSCRIPTEN_KEEPALIVE int lumetraFigureHolding(const CanvasFigure* figure) { return figure->holding() ? 1 : 0; }
 
+// The ticks of one cycle: one per step of its path.
+EMSCRIPTEN_KEEPALIVE int lumetraCycleTicks() { return lumetra::lastStep + 1; }
+
 EMSCRIPTEN_KEEPALIVE int lumetraFigureWidth(const CanvasFigure* figure) { return figure->width(); }
 
 EMSCRIPTEN_KEEPALIVE int lumetraFigureHeight(const CanvasFigure* figure) { return figure->height(); }
@@ -134,6 +138,14 @@ EMSCRIPTEN_KEEPALIVE void lumetraDialogOpen(PanelDialog* panel) { panel->dialog.
 EMSCRIPTEN_KEEPALIVE int lumetraDialogCommand(PanelDialog* panel, int id)
 {
     return static_cast<int>(panel->dialog.command(id));
+}
+
+// After OK: 1 when localStorage took every setting, else 0; either way the
+// settings that OK saved go into settings.
+EMSCRIPTEN_KEEPALIVE int lumetraDialogTakeSaved(PanelDialog* panel, ScriptSettings* settings)
+{
+    settings->settings = panel->key.written();
+    return panel->key.storedAll() ? 1 : 0;
 }
 
 // The text that the dialog shows beside a control; empty for an id that the
