@@ -14,7 +14,7 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev
                g++-mingw-w64-i686-posix wine wine32:i386 xvfb x11-apps xdotool imagemagick
                clang libclang-rt-14-dev xscreensaver
                nsis zip unzip dpkg-dev lintian wine64
-               emscripten chromium chromium-driver python3-selenium)
+               emscripten chromium chromium-driver python3-selenium npm)
 
 # shellcheck source=scripts/packages.sh
 . "$root/scripts/packages.sh"
@@ -53,8 +53,9 @@ test)
     fi
     # The release: built, installed and removed as its users would (scripts/release-tests.sh).
     "$root/scripts/release-tests.sh"
-    # The browser build: the site in headless Chromium against the native tool (scripts/web-tests.sh).
-    "$root/scripts/web-tests.sh"
+    # The browser build: the site in headless Chromium against the native tool (scripts/web-tests.sh),
+    # which checks the pages with axe-core from npm.
+    "$root/scripts/web-tests.sh" --install-axe
     ;;
 *)
     echo "usage: scripts/setup.sh demo|test" >&2

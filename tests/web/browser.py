@@ -65,7 +65,7 @@ class SiteServer:
         self.server.server_close()
 
 
-def start_browser(scale=1, virtual_clock=True, extra_arguments=()):
+def start_browser(scale=1, virtual_clock=True, extra_arguments=(), prefs=None, media=None):
     """Headless Chromium with a profile of its own and nothing that calls home."""
     profile = tempfile.mkdtemp(prefix='chromium-', dir=OUT)
     options = webdriver.ChromeOptions()
@@ -81,8 +81,14 @@ def start_browser(scale=1, virtual_clock=True, extra_arguments=()):
     for argument in arguments:
         options.add_argument(argument)
     options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+    if prefs:
+        options.add_experimental_option('prefs', prefs)
     driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
     driver.lumetra_profile = profile
+    if media:
+        # As the system sets them: {'prefers-reduced-motion': 'reduce'}, for every page from now on.
+        driver.execute_cdp_cmd('Emulation.setEmulatedMedia',
+                               {'features': [{'name': name, 'value': value} for name, value in media.items()]})
     if virtual_clock:
         with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), 'virtual_clock.js'), encoding='utf-8') as script:
             driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': script.read()})
@@ -98,6 +104,29 @@ def set_viewport(driver, width, height):
     """The page's size in CSS pixels; the device pixels follow from the browser's scale."""
     driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
                            {'width': width, 'height': height, 'deviceScaleFactor': 0, 'mobile': False})
+
+
+AXE = os.environ.get('LUMETRA_AXE', os.path.join(SOURCE, 'build', 'npm', 'node_modules', 'axe-core', 'axe.min.js'))
+
+
+def axe_violations(driver):
+    """axe-core's violations on the page as it stands: (rule, [targets])."""
+    assert os.path.exists(AXE), f'{AXE} is missing: scripts/setup.sh test installs axe-core from npm'
+    # axe-core waits on timers, which the virtual clock would hold: it loads
+    # and runs on the browser's own, and the page's come back after.
+    driver.execute_script('''
+        globalThis.suiteTimers = { setTimeout: globalThis.setTimeout, clearTimeout: globalThis.clearTimeout };
+        Object.assign(globalThis, globalThis.lumetraTestClock?.realTimers ?? suiteTimers);''')
+    with open(AXE, encoding='utf-8') as script:
+        driver.execute_script(script.read())
+    results = driver.execute_async_script('''
+        const done = arguments[arguments.length - 1];
+        axe.run(document).then((results) => {
+            Object.assign(globalThis, suiteTimers);
+            done(results.violations.map(
+                (violation) => [violation.id, violation.nodes.map((node) => node.target.join(' '))]));
+        });''')
+    return [tuple(violation) for violation in results]
 
 
 def console_errors(driver):
