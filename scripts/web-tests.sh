@@ -30,8 +30,12 @@ fi
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$jobs"
 site=build/web/site
-gzipped=$(gzip -9 < "$site/lumetra.js" | wc -c)
-gzippedWasm=$(gzip -9 < "$site/lumetra.wasm" | wc -c)
-echo "web-tests: the site's script and module are $(stat -c %s "$site/lumetra.js") + $(stat -c %s "$site/lumetra.wasm") bytes," \
-     "$gzipped + $gzippedWasm gzipped"
+script=$(ls "$site"/lumetra.*.js)
+module=$(ls "$site"/lumetra.*.wasm)
+whole=0
+for file in "$site"/*; do
+    whole=$((whole + $(gzip -9 < "$file" | wc -c)))
+done
+echo "web-tests: the site's script and module are $(stat -c %s "$script") + $(stat -c %s "$module") bytes," \
+     "$(gzip -9 < "$script" | wc -c) + $(gzip -9 < "$module" | wc -c) gzipped; the whole site $whole gzipped"
 ctest --preset web -j "$jobs" "$@"

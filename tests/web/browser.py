@@ -10,7 +10,6 @@ Environment (set by tests/web/CMakeLists.txt):
   LUMETRA_OUT     a scratch folder for this suite
 """
 import base64
-import functools
 import http.server
 import os
 import shutil
@@ -35,7 +34,12 @@ SITE_PATH = '/lumetra/site/'
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      '.js': 'text/javascript', '.wasm': 'application/wasm'}
+                      '.js': 'text/javascript', '.wasm': 'application/wasm',
+                      '.webmanifest': 'application/manifest+json'}
+
+    def __init__(self, *args, **kwargs):
+        # The folder that the server serves now (SiteServer.folder).
+        super().__init__(*args, directory=args[2].folder, **kwargs)
 
     def translate_path(self, path):
         path = path.split('?', 1)[0].split('#', 1)[0]
@@ -43,22 +47,35 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
             return os.path.join(SITE, 'no such file')
         return super().translate_path('/' + path[len(SITE_PATH):])
 
+    def end_headers(self):
+        self.send_header('Cache-Control', 'no-cache')
+        super().end_headers()
+
     def log_message(self, *args):
         pass
 
 
 class SiteServer:
-    """The site over HTTP on a free port of 127.0.0.1, on a thread of its own."""
+    """The site over HTTP on a free port of 127.0.0.1, on a thread of its own;
+    folder may change to serve another build at the same address."""
 
-    def __init__(self):
-        handler = functools.partial(QuietHandler, directory=SITE)
-        self.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    def __init__(self, folder=None):
+        self.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), QuietHandler)
+        self.server.folder = folder or SITE
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
         self.base = f'http://127.0.0.1:{self.server.server_port}{SITE_PATH}'
 
     def url(self, page='index.html', query=''):
         return self.base + page + query
+
+    @property
+    def folder(self):
+        return self.server.folder
+
+    @folder.setter
+    def folder(self, folder):
+        self.server.folder = folder
 
     def close(self):
         self.server.shutdown()

@@ -37,10 +37,14 @@ CASES = [
 
 
 def main():
-    for name in ('lumetra.js', 'lumetra.wasm'):
+    whole = 0
+    for name in sorted(os.listdir(browser.SITE)):
         with open(os.path.join(browser.SITE, name), 'rb') as file:
             data = file.read()
-        print(f'{name}: {len(data)} bytes, {len(gzip.compress(data, 9))} gzipped')
+        whole += len(gzip.compress(data, 9))
+        if name.endswith(('.js', '.wasm')):
+            print(f'{name}: {len(data)} bytes, {len(gzip.compress(data, 9))} gzipped')
+    print(f'the whole site: {whole} bytes gzipped')
 
     server = browser.SiteServer()
     driver = browser.start_browser()

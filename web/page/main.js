@@ -27,4 +27,12 @@ async function startPage() {
     (page === 'gallery' ? new GalleryPage(lumetra, clock) : new SaverPage(lumetra, clock)).start();
 }
 
+// The site's files for use offline, and the app to install (service_worker.js);
+// each visit asks whether a new build has come.
+if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    navigator.serviceWorker.register('service-worker.js')
+        .then((registration) => registration.update())
+        .catch(() => {}); // offline, or storage turned off: the page runs as it is
+}
+
 startPage();
