@@ -363,10 +363,30 @@ class SaverPage(unittest.TestCase):
         _, _, expected = browser.render(['--defaults', '--seed', '12', '--size', '320x240', '--ticks', '481',
                                          '--object-size', '15'], 'next')
         self.assertTrue(page == expected, browser.first_difference(width, expected, page))
+        # At twice the speed a second of the page's is two of the figure's: 100 ticks.
+        self.driver.execute_script('''
+            const speed = document.getElementById('speed');
+            speed.value = '2';
+            speed.dispatchEvent(new Event('change'));''')
+        before = self.driver.execute_script(f'return {figure}.ticks')
+        self.driver.execute_script('lumetraTestClock.advanceTo(lumetraTestClock.now() + 1000)')
+        self.assertEqual(self.driver.execute_script(f'return {figure}.ticks') - before, 100)
         # ? lists the keys.
         body.send_keys('?')
         self.assertTrue(self.driver.execute_script('return document.getElementById("help").open'))
         self.assertIn('Space', self.driver.find_element(By.ID, 'help').text)
+
+    def test_the_toolbar_hides_after_three_seconds_without_input_and_shows_on_a_move(self):
+        self.load('?seed=14')
+        toolbar = 'return getComputedStyle(document.querySelector(".toolbar")).opacity'
+        self.driver.execute_script('lumetraTestClock.advanceTo(lumetraTestClock.now() + 2900)')
+        self.assertNotEqual(self.driver.execute_script(toolbar), '0')
+        self.driver.execute_script('lumetraTestClock.advanceTo(lumetraTestClock.now() + 200)')
+        browser.wait_for(self.driver, f'{toolbar} === "0"')
+        # (Two moves, so that one of them moves the pointer wherever it stood.)
+        ActionChains(self.driver).move_to_element_with_offset(self.driver.find_element(By.ID, 'stage'), 30, 30) \
+            .move_by_offset(5, 5).perform()
+        browser.wait_for(self.driver, 'return getComputedStyle(document.querySelector(".toolbar")).opacity === "0.55"')
 
     def test_with_reduced_motion_the_page_starts_paused_on_a_finished_figure(self):
         driver = browser.start_browser(media={'prefers-reduced-motion': 'reduce'})

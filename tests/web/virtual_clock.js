@@ -64,6 +64,8 @@ globalThis.lumetraTestClock = (() => {
     // ---- the time sources ----
     // The browser's own timers, for a suite's tools (axe-core) that need them.
     clock.realTimers = { setTimeout: globalThis.setTimeout, clearTimeout: globalThis.clearTimeout };
+    // And its monotonic time, for what a suite measures (tests/web/measure.py).
+    clock.realNow = performance.now.bind(performance);
     const epochMs = Date.UTC(2026, 11, 22);
     performance.now = () => clock.time;
     Date.now = () => epochMs + Math.floor(clock.time);
