@@ -6,7 +6,9 @@ browser's CPU time at 50 images a second against a blank page's.
 Nothing here is a test: it prints, it asserts nothing."""
 import gzip
 import os
+import shutil
 import statistics
+import tempfile
 import time
 
 import browser
@@ -111,15 +113,18 @@ def main():
 
     # The page at 50 images a second against a blank page, each on its own
     # clock, at 1280 x 720: the page should cost less than three blank ones.
-    blank = os.path.join(browser.SITE, 'blank.html')
-    with open(blank, 'w', encoding='utf-8') as file:
+    # The blank page comes from a folder of its own, at another port of 127.0.0.1.
+    blank_folder = tempfile.mkdtemp(prefix='blank-', dir=browser.OUT)
+    with open(os.path.join(blank_folder, 'blank.html'), 'w', encoding='utf-8') as file:
         file.write('<!doctype html><title>blank</title>')
+    blank_server = browser.SiteServer(blank_folder)
     try:
-        idle = page_cpu(server, None)
+        idle = page_cpu(blank_server, None)
         drawing = page_cpu(server, '?seed=1')
     finally:
-        os.remove(blank)
+        blank_server.close()
         server.close()
+        shutil.rmtree(blank_folder, ignore_errors=True)
     print(f'the browser\'s CPU time a second at 50 images/s, 1280 x 720: {drawing:.3f} s, a blank page {idle:.3f} s '
           f'({drawing / idle:.1f} times; within 3: {drawing <= 3 * idle})')
 

@@ -110,6 +110,8 @@ class TheSiteIsAnApp(unittest.TestCase):
             _, _, expected = browser.render(['--defaults', '--seed', '77', '--size', '320x240', '--ticks', '200',
                                              '--object-size', '20'], 'offline')
             self.assertTrue(page == expected, browser.first_difference(width, expected, page))
+            driver.get(driver.current_url.replace('index.html', 'gallery.html').split('?')[0])
+            browser.wait_for_figures(driver, 16)
             self.assertEqual(browser.console_errors(driver), [])
         finally:
             browser.stop_browser(driver)

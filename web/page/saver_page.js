@@ -208,6 +208,13 @@ export class SaverPage {
     // visit. Either way a new saver starts on them.
     settingsSaved(saved, storedAll) {
         this.settings.destroy();
+        // The new saver starts from its first tick: a link's ticks leave the address too.
+        const address = new URLSearchParams(location.search);
+        if (address.has('ticks')) {
+            address.delete('ticks');
+            const rest = address.toString().replaceAll('%2C', ',');
+            history.replaceState(null, '', `${location.pathname}${rest ? `?${rest}` : ''}${location.hash}`);
+        }
         if (storedAll) {
             saved.destroy();
             if (linkHasSettings(this.lumetra, location.search)) {
