@@ -7,19 +7,13 @@
 #include <vector>
 
 #include "engine/platform.h"
+#include "portable/host/surface_calls.h"
 #include "settings/record/saver_settings.h"
 
 namespace lumetra {
 
-struct DrawCall {
-    enum Kind : std::uint8_t { Pen, Release, Move, Line, Arc, Pixel, Fill };
-    Kind kind = Pen;
-    ColourRef colour = 0; // Pen and Pixel
-    int v[8] = {};        // the call's coordinates in the Surface's order
-};
-
 struct CycleRecording {
-    std::vector<DrawCall> calls;
+    std::vector<SurfaceCall> calls;
     int width = 0;
     int height = 0;
     int segments = 0; // lineTo calls

@@ -6,13 +6,17 @@
 // What a new host owes the engine, as a checklist:
 // - One SaverEngine per saver window, made from the settings loaded once for
 //   the run; nothing shared with another window's engine.
-// - Creation: SaverEngine::onCreate with the calendar time in seconds (or a
-//   given seed), then onSize with the client size, then onEraseBackground.
-// - Size: onSize whenever the client size changes, followed by a whole clear
-//   (the saver window's class redraws on every change of size).
+// - Creation: startSaverWindow (saver_engine.h): SaverEngine::onCreate with
+//   the calendar time in seconds (or a given seed), then the size, then the
+//   whole clear. A host whose system sends these as messages of its own (the
+//   Windows saver) calls the steps in the same order as they come.
+// - Size: resizeSaverWindow whenever the client size changes: the size
+//   message, then a whole clear (the saver window's class redraws on every
+//   change of size).
 // - Erase: onEraseBackground when the window asks to be cleared.
 // - Timer: startTimer/stopTimer as asked; each period, one tick, never two at
-//   once. A host that falls behind skips late ticks rather than bunching them.
+//   once. A host that falls behind skips late ticks rather than bunching them
+//   (a host on a real clock uses ClockedHost, portable/host/clocked_host.h).
 // - Clear: clearWindow clears the whole window through the erase handler,
 //   at once, with the surface of the tick that asks.
 // - The completion delay ("the hold"), one of two ways:
@@ -29,7 +33,9 @@
 //   host                 blocks for the hold  ends on input  preview   sends damage
 //   Windows (GDI)        yes                  full screen    /p HWND   GDI's own
 //   virtual clock        yes (moves a clock)  no             no        no
-//   live X11             no (onTimerHolding)  --fullscreen   window id rectangles
+//   live X11             no (ClockedHost)     --fullscreen   window id rectangles
+//   page (WebAssembly)   no (ClockedHost)     full screen    no        rectangles
+// Ending on input follows one rule on every host: portable/host/dismissal.h.
 #include <cstdint>
 
 namespace lumetra {
@@ -89,6 +95,14 @@ struct Host {
     virtual void stopTimer() = 0;
     // Clears the whole window now, through the erase handler, with this tick's surface.
     virtual void clearWindow(Surface& surface) = 0;
+    // The client area is now width x height. Called by the start and resize
+    // sequence (saver_engine.h) just before the engine's size message, so a
+    // host keeps the size for its clears without writing the sequence again.
+    virtual void clientSized(int width, int height)
+    {
+        (void)width;
+        (void)height;
+    }
 };
 
 // A host whose window thread may block in a tick for the completion delay.

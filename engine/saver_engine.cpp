@@ -128,4 +128,23 @@ void SaverEngine::onClose(Host& host)
         host.stopTimer();
 }
 
+void startSaverWindow(SaverEngine& engine, Host& host, Surface& surface, int clientWidth, int clientHeight,
+                      std::uint32_t seed)
+{
+    engine.onCreate(host, seed);
+    resizeSaverWindow(engine, host, surface, clientWidth, clientHeight);
+}
+
+void sizeSaverWindow(SaverEngine& engine, Host& host, int clientWidth, int clientHeight)
+{
+    host.clientSized(clientWidth, clientHeight);
+    engine.onSize(static_cast<std::uint32_t>(clientWidth), static_cast<std::uint32_t>(clientHeight));
+}
+
+void resizeSaverWindow(SaverEngine& engine, Host& host, Surface& surface, int clientWidth, int clientHeight)
+{
+    sizeSaverWindow(engine, host, clientWidth, clientHeight);
+    SaverEngine::onEraseBackground(surface, clientWidth, clientHeight);
+}
+
 } // namespace lumetra

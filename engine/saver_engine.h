@@ -70,4 +70,18 @@ private:
     bool holding_ = false;
 };
 
+// The start of a saver window, as every host gives it to its engine: creation
+// with the seed, the client size (host.clientSized, then the size message),
+// then a clear of the whole client area.
+void startSaverWindow(SaverEngine& engine, Host& host, Surface& surface, int clientWidth, int clientHeight,
+                      std::uint32_t seed);
+
+// The size alone: host.clientSized, then the engine's size message. The
+// Windows saver gets the clear that follows as a message of its own.
+void sizeSaverWindow(SaverEngine& engine, Host& host, int clientWidth, int clientHeight);
+
+// A change of the client size: the size, then the whole clear that the saver
+// window's class gives on every change of size.
+void resizeSaverWindow(SaverEngine& engine, Host& host, Surface& surface, int clientWidth, int clientHeight);
+
 } // namespace lumetra

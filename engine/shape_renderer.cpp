@@ -14,7 +14,7 @@ enum class Placement { Standard, MirrorY, MirrorX };
 // angle for each rotation. Under a rotation the angle is the step plus the
 // offset; an offset of 0 reads the step itself, unreduced, so that step 360
 // reads table entry 360.
-struct VertexSpec {
+struct PolygonVertex {
     int slot;
     bool inner;
     int none;
@@ -22,39 +22,41 @@ struct VertexSpec {
     int anticlockwise;
 };
 
-struct PolygonSpec {
-    const VertexSpec* vertices;
+// The polygon of a drawer: its vertices in the order they are drawn, and how
+// its trail and its mirror image behave.
+struct Polygon {
+    const PolygonVertex* vertices;
     int count;
     std::uint32_t ownShape;      // the shape for which this drawer is the last half
     bool alwaysClearsFirstStep;  // a first half clears firstStep only for its own shape
     Placement anticlockwisePlacement;
 };
 
-constexpr VertexSpec star4Vertices[] = {
+constexpr PolygonVertex star4Vertices[] = {
     {0, false, 0, 0, 0},       {1, true, 45, 45, 45},    {2, false, 90, 90, 90},
     {3, true, 135, 135, 135},  {4, false, 180, 180, 180}, {5, true, 225, 225, 225},
     {6, false, 270, 270, 270}, {7, true, 315, 315, 315},
 };
-constexpr VertexSpec squareVertices[] = {
+constexpr PolygonVertex squareVertices[] = {
     {0, false, 45, 45, 45}, {1, false, 135, 135, 135}, {2, false, 225, 225, 225}, {3, false, 315, 315, 315},
 };
-constexpr VertexSpec diamondVertices[] = {
+constexpr PolygonVertex diamondVertices[] = {
     {4, false, 0, 0, 0}, {5, false, 90, 90, 90}, {6, false, 180, 180, 180}, {7, false, 270, 270, 270},
 };
-constexpr VertexSpec triangleVertices[] = {
+constexpr PolygonVertex triangleVertices[] = {
     {0, false, 90, 90, 270}, {1, false, 210, 210, 30}, {2, false, 330, 330, 150},
 };
-constexpr VertexSpec pyramidVertices[] = {
+constexpr PolygonVertex pyramidVertices[] = {
     {3, false, 30, 30, 330}, {4, false, 150, 150, 90}, {5, false, 270, 270, 210},
 };
 
-constexpr PolygonSpec star4Spec = {star4Vertices, 8, ShapeStar4, true, Placement::MirrorY};
-constexpr PolygonSpec squareSpec = {squareVertices, 4, ShapeSquare, false, Placement::MirrorY};
-constexpr PolygonSpec diamondSpec = {diamondVertices, 4, ShapeDiamond, true, Placement::MirrorX};
-constexpr PolygonSpec triangleSpec = {triangleVertices, 3, ShapeTriangle, false, Placement::MirrorY};
-constexpr PolygonSpec pyramidSpec = {pyramidVertices, 3, ShapePyramid, true, Placement::MirrorY};
+constexpr Polygon star4Polygon = {star4Vertices, 8, ShapeStar4, true, Placement::MirrorY};
+constexpr Polygon squarePolygon = {squareVertices, 4, ShapeSquare, false, Placement::MirrorY};
+constexpr Polygon diamondPolygon = {diamondVertices, 4, ShapeDiamond, true, Placement::MirrorX};
+constexpr Polygon trianglePolygon = {triangleVertices, 3, ShapeTriangle, false, Placement::MirrorY};
+constexpr Polygon pyramidPolygon = {pyramidVertices, 3, ShapePyramid, true, Placement::MirrorY};
 
-int angleOf(const VertexSpec& vertex, std::uint32_t rotation, int step)
+int angleOf(const PolygonVertex& vertex, std::uint32_t rotation, int step)
 {
     if (rotation == RotateNone)
         return vertex.none;
@@ -74,26 +76,26 @@ VertexPoint place(int x, int y, int angle, std::int32_t r, Placement placement)
     }
 }
 
-void drawPolygon(Surface& dc, AnimationState& state, std::int32_t joinTheDots, int x, int y, const PolygonSpec& spec)
+void drawPolygon(Surface& dc, AnimationState& state, std::int32_t joinTheDots, int x, int y, const Polygon& polygon)
 {
     VertexPoint* vertices = state.vertices;
     VertexPoint* previousVertices = state.previousVertices;
     const std::int32_t radius = state.radius;
     const std::int32_t innerRadius = radius / 2;
     const Placement placement =
-        state.rotation == RotateAnticlockwise ? spec.anticlockwisePlacement : Placement::Standard;
+        state.rotation == RotateAnticlockwise ? polygon.anticlockwisePlacement : Placement::Standard;
 
-    for (int i = 0; i < spec.count; ++i) {
-        const VertexSpec& vertex = spec.vertices[i];
+    for (int i = 0; i < polygon.count; ++i) {
+        const PolygonVertex& vertex = polygon.vertices[i];
         vertices[vertex.slot] = place(x, y, angleOf(vertex, state.rotation, state.step),
                                       vertex.inner ? innerRadius : radius, placement);
     }
 
-    const int firstSlot = spec.vertices[0].slot;
+    const int firstSlot = polygon.vertices[0].slot;
     if (joinTheDots == 0) {
         dc.moveTo(vertices[firstSlot].x, vertices[firstSlot].y);
-        for (int i = 1; i < spec.count; ++i) {
-            const VertexPoint& point = vertices[spec.vertices[i].slot];
+        for (int i = 1; i < polygon.count; ++i) {
+            const VertexPoint& point = vertices[polygon.vertices[i].slot];
             dc.lineTo(point.x, point.y);
         }
         dc.lineTo(vertices[firstSlot].x, vertices[firstSlot].y);
@@ -101,16 +103,16 @@ void drawPolygon(Surface& dc, AnimationState& state, std::int32_t joinTheDots, i
     }
 
     if (state.firstStep == 0) {
-        for (int i = 0; i < spec.count; ++i) {
-            const int slot = spec.vertices[i].slot;
+        for (int i = 0; i < polygon.count; ++i) {
+            const int slot = polygon.vertices[i].slot;
             dc.moveTo(previousVertices[slot].x, previousVertices[slot].y);
             dc.lineTo(vertices[slot].x, vertices[slot].y);
         }
-    } else if (spec.alwaysClearsFirstStep || state.shape == spec.ownShape) {
+    } else if (polygon.alwaysClearsFirstStep || state.shape == polygon.ownShape) {
         state.firstStep = 0;
     }
-    for (int i = 0; i < spec.count; ++i) {
-        const int slot = spec.vertices[i].slot;
+    for (int i = 0; i < polygon.count; ++i) {
+        const int slot = polygon.vertices[i].slot;
         previousVertices[slot] = vertices[slot];
     }
 }
@@ -125,27 +127,27 @@ void drawCircle(Surface& dc, const AnimationState& state, int x, int y)
 
 void drawSquare(Surface& dc, AnimationState& state, std::int32_t joinTheDots, int x, int y)
 {
-    drawPolygon(dc, state, joinTheDots, x, y, squareSpec);
+    drawPolygon(dc, state, joinTheDots, x, y, squarePolygon);
 }
 
 void drawDiamond(Surface& dc, AnimationState& state, std::int32_t joinTheDots, int x, int y)
 {
-    drawPolygon(dc, state, joinTheDots, x, y, diamondSpec);
+    drawPolygon(dc, state, joinTheDots, x, y, diamondPolygon);
 }
 
 void drawTriangle(Surface& dc, AnimationState& state, std::int32_t joinTheDots, int x, int y)
 {
-    drawPolygon(dc, state, joinTheDots, x, y, triangleSpec);
+    drawPolygon(dc, state, joinTheDots, x, y, trianglePolygon);
 }
 
 void drawPyramid(Surface& dc, AnimationState& state, std::int32_t joinTheDots, int x, int y)
 {
-    drawPolygon(dc, state, joinTheDots, x, y, pyramidSpec);
+    drawPolygon(dc, state, joinTheDots, x, y, pyramidPolygon);
 }
 
 void drawStar4(Surface& dc, AnimationState& state, std::int32_t joinTheDots, int x, int y)
 {
-    drawPolygon(dc, state, joinTheDots, x, y, star4Spec);
+    drawPolygon(dc, state, joinTheDots, x, y, star4Polygon);
 }
 
 

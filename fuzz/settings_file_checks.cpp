@@ -81,18 +81,6 @@ Reading readAll(const RegistryText& text)
     return reading;
 }
 
-// The text as an import reads it once a save has put a header in front: the
-// header line, then every line of the text as it stands.
-RegistryText withHeaderInFront(const RegistryText& text)
-{
-    std::string bytes = text.bytes;
-    switch (text.encoding) {
-    case RegistryTextEncoding::Bytes: bytes.insert(0, "REGEDIT4\n"); break;
-    case RegistryTextEncoding::Utf8WithBom: bytes.insert(3, "REGEDIT4\n"); break;
-    case RegistryTextEncoding::Utf16LeWithBom: bytes.insert(2, std::string("R\0E\0G\0E\0D\0I\0T\0" "4\0\n\0", 18)); break;
-    }
-    return decodeRegistryText(bytes);
-}
 } // namespace
 
 void checkSettingsFileBytes(const std::string& bytes, StoredValue saved, std::uint32_t number)
@@ -102,9 +90,6 @@ void checkSettingsFileBytes(const std::string& bytes, StoredValue saved, std::ui
     const bool decodable = text.undecodable.empty();
     const bool readable = decodable && bytes.size() <= settingsFileSizeLimit;
     const Reading before = readAll(text);
-    // A save puts a header in front of a text without one, and what its lines
-    // hold counts from then on, as an import of it would count it.
-    const Reading kept = text.hasHeader || !decodable ? before : readAll(withHeaderInFront(text));
     for (int i = 0; i < storedValueCount; ++i)
         FUZZ_CHECK(text.hasHeader || !before.present[i]);
 
@@ -134,12 +119,14 @@ void checkSettingsFileBytes(const std::string& bytes, StoredValue saved, std::ui
     }
 
     // One save changes that value and keeps every other one; a file that was
-    // not read, or that the save would take past the size limit, is left
-    // byte for byte as it was.
+    // not read or has no header, or that the save would take past the size
+    // limit, is left byte for byte as it was.
     RegistryText changed = text;
     const bool changeable = setRegistryDword(changed, settingsSectionName(), storedValueName(saved), number);
     FUZZ_CHECK(changeable == decodable);
-    const bool saveable = readable && changed.bytes.size() <= settingsFileSizeLimit;
+    // Nor is a text without a header, which a load refuses, unless it is
+    // empty, as a new file is.
+    const bool saveable = readable && (text.hasHeader || bytes.empty()) && changed.bytes.size() <= settingsFileSizeLimit;
     key.clearProblem();
     const bool stored = key.createOrOpen() && key.writeNumber(storedValueName(saved), number);
     key.close();
@@ -158,8 +145,8 @@ void checkSettingsFileBytes(const std::string& bytes, StoredValue saved, std::ui
         if (i == static_cast<int>(saved)) {
             FUZZ_CHECK(reread.present[i] && reread.number[i] == number);
         } else {
-            FUZZ_CHECK(reread.present[i] == kept.present[i]);
-            FUZZ_CHECK(!kept.present[i] || reread.number[i] == kept.number[i]);
+            FUZZ_CHECK(reread.present[i] == before.present[i]);
+            FUZZ_CHECK(!before.present[i] || reread.number[i] == before.number[i]);
         }
     }
 

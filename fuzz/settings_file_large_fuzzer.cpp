@@ -32,8 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t repeats = input.byte();
     repeats |= static_cast<std::size_t>(input.byte()) << 8;
     repeats |= static_cast<std::size_t>(input.byte()) << 16;
-    const std::size_t headLength = std::min<std::size_t>(input.byte(), input.left());
-    const std::size_t tailLength = std::min<std::size_t>(input.byte(), input.left() - headLength);
+    // Both length bytes are read before what is left is measured, so that
+    // the head and the tail never claim more than the bytes after them.
+    const std::size_t headWanted = input.byte();
+    const std::size_t tailWanted = input.byte();
+    const std::size_t headLength = std::min(headWanted, input.left());
+    const std::size_t tailLength = std::min(tailWanted, input.left() - headLength);
     const char* parts = reinterpret_cast<const char*>(data) + input.at;
     const std::string head(parts, headLength);
     const std::string body(parts + headLength, input.left() - headLength - tailLength);

@@ -31,7 +31,7 @@ done
 
 # shellcheck source=scripts/packages.sh
 . "$root/scripts/packages.sh"
-installPackages git cmake g++ make pkg-config libcli11-dev libpng-dev libx11-dev libxext-dev libx11-xcb-dev libxcb-shm0-dev \
+installPackages git cmake g++ make pkg-config libcli11-dev zlib1g-dev libpng-dev libx11-dev libxext-dev libx11-xcb-dev libxcb-shm0-dev \
     g++-mingw-w64-i686-posix nsis zip dpkg-dev imagemagick
 
 cd "$root"

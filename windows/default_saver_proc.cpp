@@ -19,24 +19,11 @@ bool isMessageQueued(UINT first, UINT last, MSG& message)
     return PeekMessageA(&message, nullptr, first, last, PM_NOREMOVE | PM_NOYIELD) != 0;
 }
 
-bool isBeyondJitter(const SaverLibraryState& library, POINT now)
-{
-    if (!library.haveFirstCursor) return false;
-    return std::abs(now.x - library.firstCursor.x) > cursorJitterPixels ||
-           std::abs(now.y - library.firstCursor.y) > cursorJitterPixels;
-}
+bool isBeyondJitter(const SaverLibraryState& library, POINT now) { return library.cursor.beyond(now.x, now.y); }
 
 // The first mouse position decides where jitter is measured from, when the
 // pointer could not be read as the window was created.
-bool isUserMove(SaverLibraryState& library, POINT now)
-{
-    if (!library.haveFirstCursor) {
-        library.firstCursor = now;
-        library.haveFirstCursor = true;
-        return false;
-    }
-    return isBeyondJitter(library, now);
-}
+bool isUserMove(SaverLibraryState& library, POINT now) { return library.cursor.movedBeyondJitter(now.x, now.y); }
 
 void postClose(SaverLibraryState& library, HWND window)
 {

@@ -5,6 +5,8 @@
 // against the interface that the saver's window procedure expects of it.
 #include <windows.h>
 
+#include "portable/host/dismissal.h"
+
 namespace lumetra {
 
 // The program's window procedure for the saver window (screen_saver_proc.cpp).
@@ -33,8 +35,7 @@ struct SaverLibraryState {
     HANDLE parentProcess = nullptr;
     // Where the pointer stood when the full-screen saver started; moves within a
     // few pixels of it are jitter, not a user.
-    POINT firstCursor = {0, 0};
-    bool haveFirstCursor = false;
+    PointerWatch cursor;
     bool closePosted = false;
     // Set once a close has been accepted: from then on the library answers
     // WM_TIMER itself.
@@ -44,10 +45,6 @@ struct SaverLibraryState {
 // The library's record of the saver window; null for any other window, and
 // before the window's WM_NCCREATE.
 SaverLibraryState* saverLibraryOf(HWND window);
-
-// A pointer at this distance or less from where it first stood (in either
-// direction) has not been moved by a user.
-constexpr int cursorJitterPixels = 4;
 
 // True when a queued message would make DefScreenSaverProc close this
 // full-screen saver window: a key, a mouse button or wheel, a mouse move

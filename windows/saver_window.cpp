@@ -40,8 +40,7 @@ LRESULT CALLBACK saverWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         library->closePosted = false;
         if (library->mode == SaverMode::FullScreen) {
             POINT cursor;
-            library->haveFirstCursor = GetCursorPos(&cursor) != 0;
-            if (library->haveFirstCursor) library->firstCursor = cursor;
+            if (GetCursorPos(&cursor)) library->cursor.movedBeyondJitter(cursor.x, cursor.y);
         }
         return ScreenSaverProc(window, message, wParam, lParam);
     case WM_DESTROY:

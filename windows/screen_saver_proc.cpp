@@ -2,9 +2,8 @@
 // the window's own engine, over a GDI surface and the window's host. The
 // engine and the background brush, the one platform object that lives from
 // creation to destruction, are kept with the window.
-#include <ctime>
-
 #include "engine/saver_engine.h"
+#include "engine/time_seed.h"
 #include "windows/registry_key.h"
 #include "settings/store/settings_store.h"
 #include "windows/gdi_surface.h"
@@ -39,15 +38,17 @@ LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         // timer: it must exist before the first tick.
         saver->backgroundBrush = CreateSolidBrush(RGB(0, 0, 0));
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(saver));
-        saver->engine.onCreate(host, static_cast<std::uint32_t>(std::time(nullptr)));
+        saver->engine.onCreate(host, timeSeed());
         return DefScreenSaverProc(window, message, wParam, lParam);
     }
     SaverWindow* saver = saverWindowOf(window);
     if (!saver)
         return DefScreenSaverProc(window, message, wParam, lParam);
     switch (message) {
+    // The start and size sequence of every host (startSaverWindow), as
+    // Windows sends it: WM_CREATE, WM_SIZE, then WM_ERASEBKGND.
     case WM_SIZE:
-        saver->engine.onSize(LOWORD(lParam), HIWORD(lParam));
+        sizeSaverWindow(saver->engine, host, LOWORD(lParam), HIWORD(lParam));
         return 0;
     case WM_ERASEBKGND: {
         RECT client;

@@ -1,16 +1,18 @@
 #pragma once
-// A surface that writes each drawing call as one line of the trace, and passes
-// it on to another surface when one is given.
+// The trace: each drawing call as one line of text (a pen's release writes
+// none), with the run's own lines between them, written to a stream.
 #include <cstdio>
 #include <string>
 
-#include "engine/platform.h"
+#include "portable/host/surface_calls.h"
 
 namespace lumetra {
 
-struct TraceSurface : Surface {
-    explicit TraceSurface(std::FILE* out, Surface* next = nullptr) : out(out), next(next) {}
-    ~TraceSurface() override { flush(); }
+// The trace's lines, buffered and written to the stream.
+class TraceLines : public CallSink {
+public:
+    explicit TraceLines(std::FILE* out) : out(out) {}
+    ~TraceLines() override { flush(); }
 
     // A line of the run's own ("tick 5", "timer stop").
     void event(const std::string& line);
@@ -20,21 +22,19 @@ struct TraceSurface : Surface {
     bool failed() const { return writeError_ != 0; }
     int writeError() const { return writeError_; }
 
-    void selectPen(ColourRef colour) override;
-    void releasePen() override;
-    void moveTo(int x, int y) override;
-    void lineTo(int x, int y) override;
-    void arc(int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd) override;
-    void setPixel(int x, int y, ColourRef colour) override;
-    void fillBackground(int left, int top, int right, int bottom) override;
+    void take(const SurfaceCall& call) override;
 
 private:
-    void write(const char* name, std::initializer_list<long long> numbers);
+    void endLine();
 
     std::FILE* out;
-    Surface* next;
     std::string buffer;
     int writeError_ = 0;
+};
+
+// The surface whose calls go into the trace.
+struct TraceSurface : TraceLines, CallRecorder {
+    explicit TraceSurface(std::FILE* out) : TraceLines(out), CallRecorder(static_cast<TraceLines&>(*this)) {}
 };
 
 } // namespace lumetra

@@ -37,16 +37,18 @@ void VirtualClockHost::clearWindow(Surface& surface)
     SaverEngine::onEraseBackground(surface, clientWidth, clientHeight);
 }
 
+void VirtualClockHost::clientSized(int width, int height)
+{
+    clientWidth = width;
+    clientHeight = height;
+    if (onEvent)
+        onEvent("size " + std::to_string(width) + " " + std::to_string(height));
+}
+
 void startVirtualRun(VirtualClockHost& host, Surface& window, int clientWidth, int clientHeight,
                      std::uint32_t seed)
 {
-    host.engine.onCreate(host, seed);
-    host.clientWidth = clientWidth;
-    host.clientHeight = clientHeight;
-    if (host.onEvent)
-        host.onEvent("size " + std::to_string(clientWidth) + " " + std::to_string(clientHeight));
-    host.engine.onSize(static_cast<std::uint32_t>(clientWidth), static_cast<std::uint32_t>(clientHeight));
-    SaverEngine::onEraseBackground(window, clientWidth, clientHeight);
+    startSaverWindow(host.engine, host, window, clientWidth, clientHeight, seed);
 }
 
 bool runVirtualTick(VirtualClockHost& host, Surface& window)

@@ -36,10 +36,11 @@ struct VirtualClockHost final : BlockingHost {
     void stopTimer() override;
     bool sleep(std::uint32_t ms) override;
     void clearWindow(Surface& surface) override;
+    void clientSized(int width, int height) override;
 };
 
-// The start of a run: window creation (with the seed), one size message for the
-// client size, then one clear of the whole window.
+// The start of a run: startSaverWindow on this host (window creation with the
+// seed, the client size, one clear of the whole window).
 void startVirtualRun(VirtualClockHost& host, Surface& window, int clientWidth, int clientHeight,
                      std::uint32_t seed);
 

@@ -15,7 +15,10 @@ namespace lumetra {
 
 class HeldTerminationSignals {
 public:
-    // Blocks SIGHUP, SIGINT, SIGTERM and SIGXFSZ for this thread. With SIGXFSZ
+    // Blocks SIGHUP, SIGINT, SIGTERM and SIGXFSZ for this thread, and the
+    // other signals whose default ends the process (SIGQUIT, SIGUSR1,
+    // SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF...) where they are left at that
+    // default. With SIGXFSZ
     // blocked, a write past the file size limit fails with EFBIG instead of
     // killing the process with the temporary file left behind.
     HeldTerminationSignals();
@@ -26,11 +29,12 @@ public:
     HeldTerminationSignals(const HeldTerminationSignals&) = delete;
     HeldTerminationSignals& operator=(const HeldTerminationSignals&) = delete;
 
-    // Whether SIGHUP, SIGINT or SIGTERM came since the signals were held (one
-    // that the caller already kept blocked does not count).
+    // Whether one of the held signals that end the process came since they
+    // were held (one that the caller already kept blocked does not count).
     bool terminationPending() const;
 
 private:
+    sigset_t ending{};   // the held signals that end the process
     sigset_t previous{};
 };
 

@@ -27,6 +27,18 @@ enum class StandardOutputName { Allowed, NotAllowed };
 // for root) and a file this user may not write are refused.
 OutputPlace findOutputPlace(const std::string& path, StandardOutputName dash = StandardOutputName::NotAllowed);
 
+// A path with its symbolic links followed as open() follows them where the
+// kernel protects shared folders (fs.protected_symlinks), whatever this
+// machine sets: a link in a sticky folder that all may write is followed only
+// when this user or the folder's owner made it. No link into /proc's
+// processes and descriptors (/dev/stdin, /dev/fd/N) is followed either.
+struct LinkWalk {
+    std::string resolved;     // absolute, without links; the parts from the first missing one as written
+    bool throughLink = false; // a link was followed
+    std::string problem;      // why a link is not followed ("it is a loop of symbolic links"); empty when none
+};
+LinkWalk walkLinks(const std::string& path);
+
 // The folder part of a path: "." for a bare name, "/" for a name at the top.
 std::string parentFolder(const std::string& path);
 

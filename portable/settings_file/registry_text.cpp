@@ -194,6 +194,13 @@ public:
             }
         }
         at = last.next;
+        // Empty lines that follow a blank one join it: a run of line ends
+        // holds nothing, and a file of millions of them (LF-only or CR-only)
+        // is passed over a unit at a time instead of a line at a time.
+        if (first.blank()) {
+            while (at < limit && (units[at] == u'\n' || units[at] == u'\r'))
+                ++at;
+        }
         return true;
     }
 

@@ -88,8 +88,10 @@ bool findRegistryDword(const RegistryText& text, const std::string& section, con
 // section's last appearance; a missing section is added at the end. New lines
 // end as the text's first line does (CR LF in a new file). A text without a
 // header gets one in front of its lines, which are all kept (and whatever
-// they hold in the section counts from then on, as for an import). Returns
-// false, changing nothing, for a text that is not in a form that is read.
+// they hold in the section counts from then on, as for an import); the
+// settings file itself never saves into such a text, other than an empty
+// one. Returns false, changing nothing, for a text that is not in a form
+// that is read.
 bool setRegistryDword(RegistryText& text, const std::string& section, const std::string& name,
                       std::uint32_t number);
 

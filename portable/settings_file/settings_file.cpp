@@ -39,6 +39,11 @@ std::string openProblem(const std::string& path, int error)
     }
 }
 
+std::string noHeader()
+{
+    return "its first line is not a registry header (REGEDIT4 or Windows Registry Editor Version 5.00)";
+}
+
 std::string tooLarge(unsigned long long size)
 {
     return "it is " + std::to_string(size) + " bytes, more than the " + sizeLimitText() +
@@ -110,6 +115,24 @@ bool SettingsFileKey::note(const std::string& why)
 
 SettingsFileKey::ReadResult SettingsFileKey::readFile()
 {
+    if (!haveReading) {
+        readProblem.clear();
+        readResult = readFileOnce(readProblem);
+        haveReading = true;
+    }
+    if (readResult == ReadResult::Unusable)
+        note(readProblem);
+    return readResult;
+}
+
+SettingsFileKey::ReadResult SettingsFileKey::readFileOnce(std::string& why)
+{
+    // A link is followed only where open() would follow it in a protected
+    // shared folder, and never into an open descriptor (/dev/stdin).
+    if (const LinkWalk walk = walkLinks(filePath); !walk.problem.empty()) {
+        why = walk.problem;
+        return ReadResult::Unusable;
+    }
     // Non-blocking, so that a FIFO in place of the file cannot hang the open.
     const int fd = ::open(filePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
@@ -118,14 +141,12 @@ SettingsFileKey::ReadResult SettingsFileKey::readFile()
             text = decodeRegistryText(std::string());
             sections.clear();
             storedNumbers.assign(storedNames().size(), std::nullopt);
-            scanned = true;
             return ReadResult::Missing;
         }
-        note(openProblem(filePath, error));
+        why = openProblem(filePath, error);
         return ReadResult::Unusable;
     }
     struct stat status {};
-    std::string why;
     if (::fstat(fd, &status) != 0)
         why = std::strerror(errno);
     else if (!S_ISREG(status.st_mode))
@@ -134,15 +155,12 @@ SettingsFileKey::ReadResult SettingsFileKey::readFile()
         why = tooLarge(static_cast<unsigned long long>(status.st_size));
     if (!why.empty()) {
         ::close(fd);
-        note(why);
         return ReadResult::Unusable;
     }
     // Read straight into a buffer of the file's size (one byte more shows the
-    // end); a file that grows meanwhile is read up to the limit and no further.
-    // The buffer of the last open that read the same bytes is used again, so
-    // the eight opens of a load touch no new memory.
-    std::string& bytes = spareBytes;
-    bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
+    // end); a file that grows meanwhile is read up to the limit and no
+    // further. These bytes are all that the key decides from.
+    std::string bytes(static_cast<std::size_t>(status.st_size) + 1, '\0');
     std::size_t have = 0;
     for (;;) {
         if (have == bytes.size()) {
@@ -163,22 +181,13 @@ SettingsFileKey::ReadResult SettingsFileKey::readFile()
             break;
         have += static_cast<std::size_t>(got);
     }
-    bytes.resize(have);
     ::close(fd);
-    if (!why.empty()) {
-        note(why);
+    if (!why.empty())
         return ReadResult::Unusable;
-    }
-    // The scan is the one pass over the text; the eight opens of a load read
-    // the same bytes and share it. (The bytes are compared, not the file's
-    // times, which the kernel keeps only to a few milliseconds.)
-    if (!scanned || bytes != text.bytes) {
-        text = decodeRegistryText(std::move(bytes));
-        bytes = std::string();
-        sections = findRegistrySection(text, settingsSectionName());
-        storedNumbers = findRegistryDwordsIn(text, sections, storedNames());
-        scanned = true;
-    }
+    bytes.resize(have);
+    text = decodeRegistryText(std::move(bytes));
+    sections = findRegistrySection(text, settingsSectionName());
+    storedNumbers = findRegistryDwordsIn(text, sections, storedNames());
     return ReadResult::Read;
 }
 
@@ -194,7 +203,7 @@ bool SettingsFileKey::openExisting()
     if (!text.hasHeader) {
         // An empty file is a new one; anything else was meant as something.
         if (!text.bytes.empty())
-            note("its first line is not a registry header (REGEDIT4 or Windows Registry Editor Version 5.00)");
+            note(noHeader());
         return false;
     }
     isOpen = !sections.empty();
@@ -215,6 +224,9 @@ bool SettingsFileKey::createOrOpen()
     // Nor is anything written into bytes that were not understood.
     if (!text.undecodable.empty())
         return note(text.undecodable);
+    // Nor into a text that a load refuses: it was meant as something else.
+    if (!text.hasHeader && !text.bytes.empty())
+        return note(noHeader());
     const OutputPlace place = findOutputPlace(filePath);
     if (!place.problem.empty())
         return note(place.problem);
@@ -247,11 +259,15 @@ bool SettingsFileKey::writeNumber(const char* name, std::uint32_t number)
     if (!replaceFileWith(findOutputPlace(filePath), changed.bytes, why))
         return note(why);
     text = std::move(changed);
-    scanned = false;
+    sections = findRegistrySection(text, settingsSectionName());
+    storedNumbers = findRegistryDwordsIn(text, sections, storedNames());
+    readResult = ReadResult::Read;
     return true;
 }
 
 void SettingsFileKey::close() { isOpen = false; }
+
+void SettingsFileKey::reload() { haveReading = false; }
 
 SettingsPathLookup lookUpSettingsPath()
 {

@@ -9,16 +9,22 @@
 // - A missing file is a missing key: a load keeps its defaults and creates
 //   nothing. So is a file that cannot be used (one that cannot be read, is
 //   not a regular file, is larger than settingsFileSizeLimit, is in no form
-//   that is read, or has no header), and problem() then says why.
+//   that is read, has no header, or is reached through a link that is not
+//   followed), and problem() then says why.
+// - The key reads the file once, at its first open, from one descriptor, and
+//   every later open and save of the key decides from those bytes (and from
+//   what its own saves wrote), so that a file that changes during a load
+//   cannot give half of one text and half of another; reload() makes the
+//   next open read the file again.
 // - A save rewrites the file with that one value changed and every other byte
 //   kept (other values and sections, comments, unknown lines, encoding, line
-//   ends). A new file is plain ASCII with the REGEDIT4 header. A text file
-//   that is not a registry export keeps all its lines below the header that
-//   the save puts in front.
-// - A save never writes into a file it cannot use: one that cannot be read,
-//   is write-protected (no write bit in its mode, even for root) or not
-//   writable by this user, is in no form that is read, or would grow past
-//   the size limit. problem() says why.
+//   ends). A new file is plain ASCII with the REGEDIT4 header.
+// - A save never writes into a file it cannot use: one that a load refuses
+//   (it cannot be read, is in no form that is read, or is a text without a
+//   registry header, which was meant as something else), one that is
+//   write-protected (no write bit in its mode, even for root) or not
+//   writable by this user, or one that would grow past the size limit.
+//   problem() says why.
 // - The new text goes to a temporary file in the same folder, which is synced
 //   and then renamed over the old one (the folder is synced too), so a crash,
 //   a signal or a full disk leaves either the old file or the new one, never
@@ -26,7 +32,9 @@
 //   (portable/output_file). Temporary files that killed saves left behind are
 //   removed by a later save once they are a minute old.
 // - A save through a symbolic link rewrites the file that the link points to
-//   and keeps the link.
+//   and keeps the link. A link is followed, by a load and by a save, only
+//   where open() would follow it in a protected shared folder (see
+//   walkLinks in portable/output_file/output_place.h).
 // - Loads and changes of several processes are kept apart by the lock in
 //   settings_lock.h, which the tool holds around them.
 #include <cstddef>
@@ -49,9 +57,9 @@ public:
     // An empty path is a key that never opens.
     explicit SettingsFileKey(std::string path);
 
-    // A load opens the key once for each value; each open reads the file,
-    // but a file whose bytes are those of the last open is not scanned again,
-    // and the scan reads all eight of the store's values at once.
+    // A load opens the key once for each value; the first open reads and
+    // scans the file (all eight of the store's values at once), and the
+    // others use that reading.
     bool openExisting() override;
     // Also creates the file's folder and every missing folder above it.
     bool createOrOpen() override;
@@ -59,6 +67,8 @@ public:
     // Rewrites the whole file at once; false when the file was left as it was.
     bool writeNumber(const char* name, std::uint32_t number) override;
     void close() override;
+    // The next open reads the file again, as a new key would.
+    void reload();
 
     const std::string& path() const { return filePath; }
 
@@ -73,18 +83,22 @@ public:
 private:
     enum class ReadResult { Read, Missing, Unusable };
 
+    // The key's one reading of the file: made at the first open since the
+    // key was made or reloaded; an unusable file notes its reason again.
     ReadResult readFile();
+    ReadResult readFileOnce(std::string& why);
     bool note(const std::string& why);
 
     std::string filePath;
     bool isOpen = false;
-    RegistryText text;                  // the file as the last open read it
+    bool haveReading = false;
+    ReadResult readResult = ReadResult::Missing;
+    std::string readProblem;            // why the reading is unusable
+    RegistryText text;                  // the file as it was read, with the key's own saves
     std::vector<RegistrySpan> sections; // where text holds the settings section
     // What the section holds under the eight names that the store reads, in
     // storedValuesInLoadOrder's order, from the same scan.
     std::vector<std::optional<std::uint32_t>> storedNumbers;
-    bool scanned = false;               // sections and storedNumbers belong to text
-    std::string spareBytes;             // where an open reads the file, to compare it with text
     std::string firstProblem;
 };
 

@@ -20,18 +20,38 @@ constexpr std::chrono::milliseconds firstPause{1};
 constexpr std::chrono::milliseconds longestPause{50};
 
 // A load creates nothing, so it locks only a lock file that a change made;
-// before the first change there is nothing to be kept apart from.
-int openLockFile(const std::string& path, SettingsLockKind kind)
+// before the first change there is nothing to be kept apart from. Whatever
+// sits there is looked at before it is opened, and opened without waiting,
+// so that a FIFO or a device cannot hang the open. What is not a regular
+// file (a link included) sets why and gives -1.
+int openLockFile(const std::string& path, SettingsLockKind kind, std::string& why)
 {
-    const int flags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
-    if (kind == SettingsLockKind::Reading)
-        return ::open(path.c_str(), O_RDONLY | flags);
-    std::string ignored;
-    makeFolders(parentFolder(path), ignored);
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | flags, 0666);
-    // A lock file made by another user may be only readable; an flock needs no more.
-    if (fd < 0 && (errno == EACCES || errno == EROFS))
+    const int flags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
+    struct stat status {};
+    const bool there = ::lstat(path.c_str(), &status) == 0;
+    if (there && !S_ISREG(status.st_mode)) {
+        why = S_ISLNK(status.st_mode) ? std::string("it is a symbolic link, not a file") : notAFile(status.st_mode);
+        return -1;
+    }
+    int fd = -1;
+    if (kind == SettingsLockKind::Reading) {
         fd = ::open(path.c_str(), O_RDONLY | flags);
+    } else {
+        std::string ignored;
+        makeFolders(parentFolder(path), ignored);
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | flags, 0666);
+        // A lock file made by another user may be only readable; an flock needs no more.
+        if (fd < 0 && (errno == EACCES || errno == EROFS))
+            fd = ::open(path.c_str(), O_RDONLY | flags);
+    }
+    // It may have been replaced between the look and the open.
+    if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+        why = notAFile(status.st_mode);
+        ::close(fd);
+        return -1;
+    }
+    if (fd < 0 && (errno == ELOOP || errno == EISDIR || errno == ENXIO) && ::lstat(path.c_str(), &status) == 0)
+        why = S_ISLNK(status.st_mode) ? std::string("it is a symbolic link, not a file") : notAFile(status.st_mode);
     return fd;
 }
 } // namespace
@@ -41,10 +61,9 @@ std::string settingsLockPath(const std::string& settingsPath)
     std::string file = settingsPath;
     struct stat status {};
     if (::lstat(settingsPath.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-        if (char* resolved = ::realpath(settingsPath.c_str(), nullptr)) {
-            file = resolved;
-            std::free(resolved);
-        }
+        const LinkWalk walk = walkLinks(settingsPath);
+        if (walk.problem.empty())
+            file = walk.resolved;
     }
     const std::size_t slash = file.rfind('/');
     const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
@@ -57,7 +76,14 @@ SettingsFileLock::SettingsFileLock(const std::string& settingsPath, SettingsLock
     if (settingsPath.empty())
         return;
     const std::string lockPath = settingsLockPath(settingsPath);
-    const int candidate = openLockFile(lockPath, kind);
+    std::string notALockFile;
+    const int candidate = openLockFile(lockPath, kind, notALockFile);
+    if (!notALockFile.empty()) {
+        // Nothing can be held there, so no change is safe from another's.
+        busyText = "the settings are busy: " + lockPath + ", where their lock is kept, is no lock file: " +
+                   notALockFile;
+        return;
+    }
     if (candidate < 0)
         return;
     const int operation = (kind == SettingsLockKind::Changing ? LOCK_EX : LOCK_SH) | LOCK_NB;

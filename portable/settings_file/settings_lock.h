@@ -33,7 +33,8 @@ public:
     // Waits up to patience for the lock. Where there is no lock file to
     // read or none can be made (a folder that takes no files, which takes no
     // save either), or the file system has no locks, nothing is held and
-    // nothing is busy.
+    // nothing is busy. Something at the lock file's place that is not a
+    // regular file (a FIFO, a folder, a device, a link) is busy at once.
     SettingsFileLock(const std::string& settingsPath, SettingsLockKind kind,
                      std::chrono::milliseconds patience = settingsLockPatience);
     ~SettingsFileLock();

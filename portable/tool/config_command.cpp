@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "settings/record/choice_bits.h"
 #include "portable/settings_file/settings_file.h"
 #include "portable/settings_file/settings_lock.h"
 #include "portable/tool/tool_options.h"
+#include "portable/tool/tool_settings.h"
 #include "settings/dialog/configuration_dialog.h"
 #include "settings/dialog/memory_controls.h"
 #include "settings/record/saver_settings.h"
@@ -41,30 +43,13 @@ private:
     SettingsKey& inner;
 };
 
-void setBoxes(MemoryControls& controls, const DialogBox* boxes, int count, std::uint32_t bits)
-{
-    for (int i = 0; i < count; ++i)
-        controls.setChecked(boxes[i].id, (bits & boxes[i].value) != 0);
-}
-
-// A sign and digits, nothing else: a box would read "12a" as 12, but on a
-// command line it is a slip.
-bool isWholeNumber(const std::string& text)
-{
-    std::size_t at = text[0] == '-' || text[0] == '+' ? 1 : 0;
-    if (at == text.size())
-        return false;
-    for (; at < text.size(); ++at) {
-        if (text[at] < '0' || text[at] > '9')
-            return false;
-    }
-    return true;
-}
-
 // What the options ask for, checked before the settings file is touched.
 struct Changes {
+    // The numbers' texts for their boxes, as the tool reads a number (a hex
+    // one given in decimal, which is what a box takes); an empty one empties it.
+    std::array<std::optional<std::string>, 3> numberTexts;
     std::optional<int> colourButton;
-    std::optional<std::uint32_t> shapes, rotations, zoom;
+    Choices choices;
 };
 
 // The three number options' texts, in the order of numberOptions.
@@ -79,47 +64,38 @@ bool readChanges(const ConfigOptions& options, Changes& changes, std::string& er
     const auto texts = numberTexts(options);
     for (int i = 0; i < 3; ++i) {
         const std::optional<std::string>& text = *texts[i];
-        std::int32_t number = 0;
-        if (text && !text->empty() && (!isWholeNumber(*text) || !numberFromBoxText(*text, number))) {
-            error = std::string(numberOptions[i].option) + " " + *text +
-                    ": not a 32-bit whole number (an empty text empties the box)";
+        if (!text)
+            continue;
+        if (text->empty()) {
+            changes.numberTexts[i] = "";
+            continue;
+        }
+        long long number = 0;
+        if (!readOptionNumber(numberOptions[i].option, *text, number, error)) {
+            error += " (an empty text empties the box)";
             return false;
         }
+        if (number < INT32_MIN || number > INT32_MAX) {
+            error = std::string(numberOptions[i].option) + " " + *text + ": not a 32-bit whole number";
+            return false;
+        }
+        changes.numberTexts[i] = std::to_string(number);
     }
-    if (options.colour) {
-        std::int32_t colour = 0;
-        if (!colourFromName(*options.colour, colour)) {
-            error = "--colour " + *options.colour + ": expected high, medium or low";
-            return false;
-        }
+    if (!readChoices(options.choices, changes.choices, error))
+        return false;
+    if (changes.choices.colour) {
         for (const DialogBox& button : colourBoxes) {
-            if (static_cast<std::int32_t>(button.value) == colour)
+            if (static_cast<std::int32_t>(button.value) == *changes.choices.colour)
                 changes.colourButton = button.id;
         }
-    }
-    std::uint32_t bits = 0;
-    if (options.shapes) {
-        if (!readListOption("--shapes", shapeChoices, *options.shapes, bits, error))
-            return false;
-        changes.shapes = bits;
-    }
-    if (options.rotations) {
-        if (!readListOption("--rotations", rotationChoices, *options.rotations, bits, error))
-            return false;
-        changes.rotations = bits;
-    }
-    if (options.zoom) {
-        if (!readListOption("--zoom", zoomChoices, *options.zoom, bits, error))
-            return false;
-        changes.zoom = bits;
     }
     return true;
 }
 
 bool anyChange(const ConfigOptions& options)
 {
-    return options.imagesPerSec || options.objectSize || options.endDelay || options.colour || options.shapes ||
-           options.rotations || options.zoom || options.connectDots || options.noConnectDots || options.selectAll || options.selectNone;
+    return options.imagesPerSec || options.objectSize || options.endDelay || options.choices.any() ||
+           options.connectDots || options.noConnectDots || options.selectAll || options.selectNone;
 }
 
 
@@ -128,13 +104,13 @@ void printLine(const char* group, const std::string& control, const std::string&
     std::printf("%-16s %-28s %s\n", group, control.c_str(), option.c_str());
 }
 
-void printBoxes(MemoryControls& controls, const char* group, const DialogBox* boxes, int count, const int* order,
-                const char* option, const ChoiceGroup& names)
+// The group's boxes in the order given (the dialog's tab order); each box once.
+void printBoxes(MemoryControls& controls, const char* group, std::span<const DialogBox> boxes,
+                std::span<const int> order, const char* option, const ChoiceGroup& names)
 {
-    for (int i = 0; i < count; ++i) {
-        for (int j = 0; j < count; ++j) {
-            const DialogBox& box = boxes[j];
-            if (box.id != order[i])
+    for (int id : order) {
+        for (const DialogBox& box : boxes) {
+            if (box.id != id)
                 continue;
             printLine(group, std::string(controls.isChecked(box.id) ? "[x] " : "[ ] ") + box.label,
                       std::string(option) + " " + choiceNamesOf(names, box.value));
@@ -156,17 +132,17 @@ void printDialog(MemoryControls& controls, const std::string& path)
         printLine("Colour Option", std::string(controls.isChecked(button.id) ? "(*) " : "( ) ") + button.label,
                   std::string("--colour ") + colourName(static_cast<std::int32_t>(button.value)));
     }
-    const int rotationOrder[3] = {ControlRotateNone, ControlRotateClockwise, ControlRotateAnticlockwise};
-    printBoxes(controls, "Rotation", rotationBoxes, 3, rotationOrder, "--rotations", rotationChoices);
-    const int shapeOrder[8] = {ControlCircle, ControlStar4,   ControlStar6,    ControlStar8,
-                               ControlSquare, ControlDiamond, ControlTriangle, ControlPyramid};
-    printBoxes(controls, "Shapes", shapeBoxes, 8, shapeOrder, "--shapes", shapeChoices);
+    const int rotationOrder[] = {ControlRotateNone, ControlRotateClockwise, ControlRotateAnticlockwise};
+    printBoxes(controls, "Rotation", rotationBoxes, rotationOrder, "--rotations", rotationChoices);
+    const int shapeOrder[] = {ControlCircle, ControlStar4,   ControlStar6,    ControlStar8,
+                              ControlSquare, ControlDiamond, ControlTriangle, ControlPyramid};
+    printBoxes(controls, "Shapes", shapeBoxes, shapeOrder, "--shapes", shapeChoices);
     printLine("Shapes", std::string(controls.isChecked(ControlConnectDots) ? "[x] " : "[ ] ") + "Connect Dots",
               "--connect-dots / --no-connect-dots");
-    const int zoomOrder[9] = {ControlZoomVeryHigh,  ControlZoomHigh,       ControlZoomMedium,
-                              ControlZoomLow,       ControlZoomOnePhase,   ControlZoomTwoPhase,
-                              ControlZoomFourPhase, ControlZoomStartSmall, ControlZoomStartLarge};
-    printBoxes(controls, "Zoom Options", zoomBoxes, 9, zoomOrder, "--zoom", zoomChoices);
+    const int zoomOrder[] = {ControlZoomVeryHigh,  ControlZoomHigh,       ControlZoomMedium,
+                             ControlZoomLow,       ControlZoomOnePhase,   ControlZoomTwoPhase,
+                             ControlZoomFourPhase, ControlZoomStartSmall, ControlZoomStartLarge};
+    printBoxes(controls, "Zoom Options", zoomBoxes, zoomOrder, "--zoom", zoomChoices);
 }
 
 void printWarning(const char* prefix, const MemoryControls::Warning& warning)
@@ -180,33 +156,11 @@ void addConfigOptions(CLI::App& command, ConfigOptions& options)
 {
     addTextOption(command, "--settings", options.settingsFile, "Settings file to edit instead of the user's own")
         ->type_name("FILE");
-    std::optional<std::string>* const texts[3] = {&options.imagesPerSec, &options.objectSize, &options.endDelay};
-    for (int i = 0; i < 3; ++i) {
-        std::optional<std::string>* text = texts[i];
-        command.add_option_function<std::string>(
-                   numberOptions[i].option, [text](const std::string& typed) { *text = typed; },
-                   numberOptionHelp(numberOptions[i]))
-            ->type_name(numberOptions[i].typeName);
-    }
+    addNumberOptions(command, {&options.imagesPerSec, &options.objectSize, &options.endDelay});
     CLI::Option* on = command.add_flag("--connect-dots", options.connectDots, "Tick Connect Dots");
     CLI::Option* off = command.add_flag("--no-connect-dots", options.noConnectDots, "Clear Connect Dots");
     on->excludes(off);
-    command.add_option_function<std::string>(
-               "--colour", [&options](const std::string& text) { options.colour = text; },
-               "Colour option: high, medium or low")
-        ->type_name("NAME");
-    command.add_option_function<std::string>(
-               "--shapes", [&options](const std::string& text) { options.shapes = text; },
-               listOptionHelp("Shapes a cycle may choose", shapeChoices))
-        ->type_name("LIST");
-    command.add_option_function<std::string>(
-               "--rotations", [&options](const std::string& text) { options.rotations = text; },
-               listOptionHelp("Rotations", rotationChoices))
-        ->type_name("LIST");
-    command.add_option_function<std::string>(
-               "--zoom", [&options](const std::string& text) { options.zoom = text; },
-               listOptionHelp("Zoom options", zoomChoices))
-        ->type_name("LIST");
+    addChoiceOptions(command, options.choices);
     CLI::Option* all = command.add_flag("--select-all", options.selectAll, "Select All, before the other changes");
     CLI::Option* none =
         command.add_flag("--select-none", options.selectNone, "Select None, before the other changes");
@@ -226,26 +180,19 @@ int configCommand(const ConfigOptions& options)
         std::fprintf(stderr, "lumetra: --settings: the file name is empty\n");
         return usageError;
     }
-    std::string path = options.settingsFile.value_or("");
-    if (path.empty()) {
-        const SettingsPathLookup lookup = lookUpSettingsPath();
-        if (lookup.path.empty()) {
-            std::fprintf(stderr, "lumetra: %s Nothing is saved; name a file with --settings FILE.\n",
-                         lookup.note.c_str());
-            return 1;
-        }
-        path = lookup.path;
+    const ToolSettingsPath found = findToolSettingsPath(options.settingsFile);
+    if (found.path.empty()) {
+        std::fprintf(stderr, "lumetra: %s Nothing is saved%s.\n", found.note.c_str(),
+                     found.refused ? "" : "; name a file with --settings FILE");
+        return found.refused ? usageError : 1;
     }
+    const std::string& path = found.path;
     // From the load that the dialog opens with to the last save of OK, no
     // other lumetra loads or changes the settings.
     const bool changing = anyChange(options);
     const SettingsFileLock lock(path, changing ? SettingsLockKind::Changing : SettingsLockKind::Reading);
-    if (lock.busy()) {
-        std::fprintf(stderr, "lumetra: %s: %s; %s\n", path.c_str(), lock.problem().c_str(),
-                     changing ? "nothing saved" : "it is read as it stands");
-        if (changing)
-            return 1;
-    }
+    if (sayIfBusy(lock, path, changing ? "nothing saved" : "it is read as it stands") && changing)
+        return 1;
     SettingsFileKey file(path);
     WatchedKey key(file);
     MemoryControls controls;
@@ -258,9 +205,12 @@ int configCommand(const ConfigOptions& options)
     for (const MemoryControls::Warning& warning : controls.warnings)
         printWarning("as the dialog opens: ", warning);
     controls.warnings.clear();
-    if (!file.problem().empty())
-        std::fprintf(stderr, "lumetra: %s: not used: %s; the dialog opens with the defaults\n", path.c_str(),
-                     file.problem().c_str());
+    if (!file.problem().empty()) {
+        // A file that the load refuses is never written, whatever was asked.
+        sayNotUsed(path, file.problem(), changing ? "nothing saved" : "the dialog opens with the defaults");
+        if (changing)
+            return 1;
+    }
     file.clearProblem();
 
     if (!changing) {
@@ -276,12 +226,12 @@ int configCommand(const ConfigOptions& options)
         for (const DialogBox& button : colourBoxes)
             controls.setChecked(button.id, button.id == *changes.colourButton);
     }
-    if (changes.shapes)
-        setBoxes(controls, shapeBoxes, 8, *changes.shapes);
-    if (changes.rotations)
-        setBoxes(controls, rotationBoxes, 3, *changes.rotations);
-    if (changes.zoom)
-        setBoxes(controls, zoomBoxes, 9, *changes.zoom);
+    if (changes.choices.shapes)
+        setGroup(controls, shapeBoxes, *changes.choices.shapes);
+    if (changes.choices.rotations)
+        setGroup(controls, rotationBoxes, *changes.choices.rotations);
+    if (changes.choices.zoom)
+        setGroup(controls, zoomBoxes, *changes.choices.zoom);
     if (options.connectDots || options.noConnectDots)
         controls.setChecked(ControlConnectDots, options.connectDots);
 
@@ -291,7 +241,7 @@ int configCommand(const ConfigOptions& options)
         const std::optional<std::string>& text = *texts[i];
         if (!text)
             continue;
-        controls.setText(numberOptions[i].controlId, *text);
+        controls.setText(numberOptions[i].controlId, *changes.numberTexts[i]);
         const std::string prefix = std::string(numberOptions[i].option) + " " + *text + ": ";
         for (const MemoryControls::Warning& warning : controls.warnings)
             printWarning(prefix.c_str(), warning);

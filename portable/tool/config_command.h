@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "portable/tool/tool_options.h"
+
 namespace CLI {
 class App;
 }
@@ -17,7 +19,7 @@ struct ConfigOptions {
     // The text each number box is given; unset: the box is left as it opened.
     std::optional<std::string> imagesPerSec, objectSize, endDelay;
     // As `lumetra render` takes them; unset: those boxes are left as they opened.
-    std::optional<std::string> colour, shapes, rotations, zoom;
+    ChoiceTexts choices;
     bool connectDots = false, noConnectDots = false;
     bool selectAll = false, selectNone = false;
 };

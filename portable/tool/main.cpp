@@ -3,18 +3,54 @@
 // and timer event of a headless run; `settings` shows the stored settings as the
 // saver would load them, and `config` changes them as the dialog does.
 #include <cstdint>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "portable/tool/config_command.h"
 #include "portable/tool/run_command.h"
 #include "portable/tool/run_commands.h"
 #include "portable/tool/tool_command_line.h"
 
+namespace {
+// Standard input, output and error open before anything else is: a closed one
+// would be the next file opened (the settings lock, the picture, the X
+// connection), and its messages would go there. A closed one is opened on
+// /dev/null, as a daemon's or XScreenSaver's launcher does.
+// Returns whether standard output was closed.
+bool openStandardStreams()
+{
+    bool outputClosed = false;
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1)
+            continue;
+        outputClosed = outputClosed || fd == STDOUT_FILENO;
+        const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        // The lowest free descriptor is the closed one; anything else is no use.
+        if (opened >= 0 && opened != fd)
+            ::close(opened);
+    }
+    return outputClosed;
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
     using namespace lumetra;
+    const bool outputClosed = openStandardStreams();
     const ToolCommandLine line = parseToolCommandLine(argc, argv);
+    // A command whose output is standard output fails on a closed one, as its
+    // first write would have, rather than writing into /dev/null.
+    const bool writesOutput =
+        line.command == ToolCommand::Trace || (line.command == ToolCommand::Render && line.outPath == "-");
+    if (outputClosed && writesOutput) {
+        std::fprintf(stderr, "lumetra: standard output: %s\n", std::strerror(EBADF));
+        return 1;
+    }
     try {
         switch (line.command) {
         case ToolCommand::Render: return renderCommand(line.options, line.outPath);
@@ -22,6 +58,7 @@ int main(int argc, char** argv)
         case ToolCommand::Settings: return settingsCommand(line.options);
         case ToolCommand::Config: return configCommand(line.config);
         case ToolCommand::Run: return runCommand(line.options, line.live);
+        case ToolCommand::XScreenSaver: return xscreensaverCommand(line.xscreensaver);
         case ToolCommand::None: break;
         }
     } catch (const std::bad_alloc&) {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
+#include "engine/time_seed.h"
 #include "portable/tool/tool_settings.h"
 #include "portable/x11/live_saver.h"
 #include "settings/record/saver_settings.h"
@@ -51,6 +51,63 @@ void applyBitChanges(const BitChanges& c, SaverSettings& settings)
     settings.zoomOption = (settings.zoomOption | c.addZoom) & ~c.removeZoom;
 }
 
+// An X geometry, WxH+X+Y: the size, the place, or both; an offset after '-'
+// counts from the right or bottom edge.
+bool readGeometry(const std::string& text, LiveRun& run, std::string& error)
+{
+    error = "--geometry " + text + ": expected WIDTHxHEIGHT+X+Y, WIDTHxHEIGHT or +X+Y";
+    std::size_t at = 0;
+    auto number = [&](int& value) {
+        const std::size_t from = at;
+        long read = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && read <= 100000)
+            read = read * 10 + (text[at++] - '0');
+        value = static_cast<int>(read);
+        return at > from && read <= 100000;
+    };
+    bool sized = false;
+    if (at < text.size() && text[at] != '+' && text[at] != '-') {
+        int width = 0, height = 0;
+        if (!number(width) || at >= text.size() || (text[at] != 'x' && text[at] != 'X'))
+            return false;
+        ++at;
+        if (!number(height) || width < 1 || height < 1)
+            return false;
+        run.width = width;
+        run.height = height;
+        sized = true;
+    }
+    if (at < text.size()) {
+        bool* fromEdge[2] = {&run.fromRight, &run.fromBottom};
+        int* offset[2] = {&run.x, &run.y};
+        for (int i = 0; i < 2; ++i) {
+            if (at >= text.size() || (text[at] != '+' && text[at] != '-'))
+                return false;
+            *fromEdge[i] = text[at++] == '-';
+            if (!number(*offset[i]))
+                return false;
+        }
+        run.positioned = true;
+    }
+    if (at != text.size() || (!sized && !run.positioned))
+        return false;
+    error.clear();
+    return true;
+}
+
+// -visual as XScreenSaver's savers take it: the default visual or the best
+// TrueColor one are what lumetra takes anyway; any other is said and the
+// saver runs on TrueColor all the same.
+void noteVisual(const std::string& name)
+{
+    std::string lower;
+    for (char c : name)
+        lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower != "default" && lower != "best" && lower != "truecolor")
+        std::fprintf(stderr, "lumetra: -visual %s: lumetra draws only on TrueColor; it takes the screen's\n",
+                     name.c_str());
+}
+
 bool finishLiveRun(const RunOptions& options, const LiveOptions& live, LiveRun& run, std::string& error)
 {
     // A given window wins over -root: XScreenSaver's settings program starts
@@ -69,7 +126,39 @@ bool finishLiveRun(const RunOptions& options, const LiveOptions& live, LiveRun& 
     }
     run.width = options.width;
     run.height = options.height;
+    // A saver's -geometry is for its own window; XScreenSaver's savers leave
+    // it unused in the window they are given (and full screen), and so does lumetra.
+    if (live.geometryText && !readGeometry(*live.geometryText, run, error))
+        return false;
+    if (run.mode != LiveMode::Window) {
+        run.positioned = false;
+        run.width = options.width;
+        run.height = options.height;
+    }
+    run.displayName = live.displayName;
     run.shmAllowed = !live.noShm;
+    run.mono = live.mono;
+    run.synchronous = live.sync;
+    run.showFrameRate = live.fps;
+    return true;
+}
+
+// -delay N: the pause between images in microseconds, as XScreenSaver's own
+// savers take it, is the period in whole milliseconds, 1 to 1000.
+bool readDelay(const std::string& text, std::uint32_t& periodMs, std::string& error)
+{
+    std::uint64_t microseconds = 0;
+    bool digits = !text.empty();
+    for (char c : text) {
+        digits = digits && c >= '0' && c <= '9';
+        if (digits && microseconds <= 100000000)
+            microseconds = microseconds * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (!digits) {
+        error = "--delay " + text + ": expected microseconds between images, a whole number from 0";
+        return false;
+    }
+    periodMs = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(microseconds / 1000, 1, 1000));
     return true;
 }
 } // namespace
@@ -105,6 +194,26 @@ CLI::App* addRunCommand(CLI::App& app, RunOptions& options, LiveOptions& live)
 
     run->add_flag("--no-shm", live.noShm,
                   "Send every picture through the X connection, not shared memory (a remote display, say)");
+    run->add_flag("--fastest", live.fastest,
+                  "1000 images per second, whatever --images-per-sec says (XScreenSaver's box for the top rate)");
+
+    // What every saver of XScreenSaver takes, each also with one dash.
+    run->add_option("--display", live.displayName, "The X display to draw on, instead of $DISPLAY's")->type_name("NAME");
+    run->add_option("--geometry", live.geometryText,
+                    "Its own window's size and place, as WIDTHxHEIGHT+X+Y (or either part); unused in a given window")
+        ->type_name("GEOMETRY")
+        ->excludes(run->get_option("--size"));
+    run->add_option("--visual", live.visualText,
+                    "Taken for XScreenSaver: lumetra draws on a TrueColor visual whatever is named (default, best)")
+        ->type_name("VISUAL");
+    run->add_flag("--install", live.install, "Taken for XScreenSaver: a TrueColor visual needs no colormap of its own");
+    run->add_flag("--mono", live.mono, "Draw every colour as white, on black");
+    run->add_flag("--sync", live.sync, "Synchronous X: each request waits for the server (for debugging)");
+    run->add_flag("--fps", live.fps, "Show the images per second and the saver's CPU share in the top-left corner");
+    run->add_option("--delay", live.delayText,
+                    "The pause between images in microseconds, as XScreenSaver's savers take it: the period in whole "
+                    "milliseconds (1 to 1000), over --images-per-sec")
+        ->type_name("MICROSECONDS");
     return run;
 }
 
@@ -134,22 +243,53 @@ std::vector<std::string> saverArguments(CLI::App& app, CLI::App& run, int argc, 
     return words;
 }
 
+namespace {
+// "--name=" is an empty value, which is refused, rather than letting the
+// option take the next word; "--flag=value" is refused too, since a flag is
+// on by being there ("--defaults=false" is no --defaults).
+void readEqualsForms(CLI::App& app, std::vector<std::string>& words)
+{
+    if (words.empty())
+        return;
+    const std::vector<CLI::App*> named =
+        app.get_subcommands([&](const CLI::App* command) { return command->get_name() == words[0]; });
+    if (named.empty())
+        return;
+    for (std::size_t i = 1; i < words.size() && words[i] != "--"; ++i) {
+        const std::string word = words[i];
+        const std::size_t equals = word.find('=');
+        if (word.rfind("--", 0) != 0 || equals == std::string::npos)
+            continue;
+        const std::string name = word.substr(0, equals);
+        const CLI::Option* option = named.front()->get_option_no_throw(name);
+        if (!option)
+            continue;
+        if (option->get_expected_min() == 0)
+            throw CLI::ArgumentMismatch(word + ": " + name + " takes no value; leave it out to turn it off");
+        if (equals + 1 == word.size())
+            throw CLI::ArgumentMismatch(word + ": the value after = is empty");
+    }
+}
+} // namespace
+
 void parseCommandLine(CLI::App& app, CLI::App& run, int argc, char** argv)
 {
     std::vector<std::string> words = saverArguments(app, run, argc, argv);
+    readEqualsForms(app, words);
     std::reverse(words.begin(), words.end()); // CLI11 takes the words last first
     app.parse(words);
 }
 
-int runCommand(const RunOptions& options, const LiveOptions& live, const LiveProbe* probe)
+bool prepareLiveRun(const RunOptions& options, const LiveOptions& live, LiveRun& run, SaverSettings& settings,
+                    std::string& error)
 {
-    LiveRun run;
     BitChanges changes;
-    std::string error;
-    if (!finishLiveRun(options, live, run, error) || !finishBitChanges(live, changes, error)) {
-        std::fprintf(stderr, "lumetra: %s\n", error.c_str());
-        return usageError;
-    }
+    std::uint32_t delayPeriodMs = 0;
+    if (!finishLiveRun(options, live, run, error) || !finishBitChanges(live, changes, error) ||
+        (live.delayText && !readDelay(*live.delayText, delayPeriodMs, error)))
+        return false;
+    if (live.visualText)
+        noteVisual(*live.visualText);
 
     // The settings as render and trace take them: the settings file, then
     // the options over them, then the toggles of XScreenSaver's settings.
@@ -164,9 +304,13 @@ int runCommand(const RunOptions& options, const LiveOptions& live, const LivePro
     if (startedByXScreenSaver && !source.settingsFile)
         source.defaults = true;
     std::string path;
-    SaverSettings settings = loadToolSettings(source, path);
+    settings = loadToolSettings(source, path);
     applySettingsOptions(options, settings);
     applyBitChanges(changes, settings);
+    if (live.fastest)
+        settings.stepInterval = stepIntervalFromImagesPerSec(1000);
+    if (delayPeriodMs != 0)
+        settings.stepInterval = delayPeriodMs;
 
     if (options.seed) {
         run.seed = *options.seed;
@@ -174,10 +318,23 @@ int runCommand(const RunOptions& options, const LiveOptions& live, const LivePro
         // The saver seeds itself with the calendar time in seconds; said on
         // stderr so that a figure can be made again, except under XScreenSaver,
         // which may show a saver's stderr on the screen.
-        run.seed = static_cast<std::uint32_t>(std::time(nullptr));
+        run.seed = timeSeed();
+        run.mixWindowIntoSeed = true;
         run.announceSeed = run.mode == LiveMode::Window || run.mode == LiveMode::FullScreen;
     }
-    return runLiveSaver(run, settings, probe);
+    return true;
+}
+
+int runCommand(const RunOptions& options, const LiveOptions& live)
+{
+    LiveRun run;
+    SaverSettings settings;
+    std::string error;
+    if (!prepareLiveRun(options, live, run, settings, error)) {
+        std::fprintf(stderr, "lumetra: %s\n", error.c_str());
+        return usageError;
+    }
+    return runLiveSaver(run, settings);
 }
 
 } // namespace lumetra

@@ -3,18 +3,19 @@
 // screen, in the window that XScreenSaver names, or in a given window. It is
 // also what `lumetra` does with no subcommand, and it takes XScreenSaver's
 // single-dash spelling of its options (-root, -window-id ID).
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "portable/tool/tool_options.h"
+#include "portable/x11/live_saver.h"
+#include "settings/record/saver_settings.h"
 
 namespace CLI {
 class App;
 }
 
 namespace lumetra {
-
-struct LiveProbe; // portable/x11/live_saver.h, which brings Xlib's macros
 
 struct LiveOptions {
     bool window = false;
@@ -29,6 +30,12 @@ struct LiveOptions {
     std::vector<std::string> addRotations, removeRotations;
     std::vector<std::string> addZoom, removeZoom;
     bool noShm = false;
+    bool fastest = false;         // 1000 images a second, over --images-per-sec
+
+    // The options that every XScreenSaver saver takes.
+    std::string displayName;
+    std::optional<std::string> visualText, geometryText, delayText;
+    bool install = false, mono = false, sync = false, fps = false;
 };
 
 // Adds the `run` subcommand with its options to the tool.
@@ -42,8 +49,13 @@ void parseCommandLine(CLI::App& app, CLI::App& run, int argc, char** argv);
 // The words that parseCommandLine hands to the parser.
 std::vector<std::string> saverArguments(CLI::App& app, CLI::App& run, int argc, char** argv);
 
-// Runs the saver live; finishRunOptions has been called on options. A test
-// program may hand a probe (see live_saver.h); the tool hands none.
-int runCommand(const RunOptions& options, const LiveOptions& live, const LiveProbe* probe = nullptr);
+// The live run and the settings it draws with, as `lumetra run` makes them
+// from its options (finishRunOptions has been called on options); false with
+// the message when they do not make a run.
+bool prepareLiveRun(const RunOptions& options, const LiveOptions& live, LiveRun& run, SaverSettings& settings,
+                    std::string& error);
+
+// Runs the saver live; a usage error has status 2.
+int runCommand(const RunOptions& options, const LiveOptions& live);
 
 } // namespace lumetra

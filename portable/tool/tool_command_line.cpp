@@ -28,6 +28,35 @@ std::string singleDashLongOption(CLI::App& app, CLI::App& run, int argc, const c
     }
     return "";
 }
+
+// The help, with what an option cannot go with said in its description
+// rather than on its own line beside the option's name.
+class ToolHelpFormatter : public CLI::Formatter {
+public:
+    std::string make_option_opts(const CLI::Option* opt) const override
+    {
+        std::string out;
+        if (opt->get_type_size() != 0) {
+            if (!opt->get_type_name().empty())
+                out += " " + get_label(opt->get_type_name());
+            if (opt->get_expected_max() == CLI::detail::expected_max_vector_size)
+                out += " ...";
+            if (opt->get_required())
+                out += " " + get_label("REQUIRED");
+        }
+        return out;
+    }
+    std::string make_option_desc(const CLI::Option* opt) const override
+    {
+        std::string out = opt->get_description();
+        const char* lead = " (not with ";
+        for (const CLI::Option* other : opt->get_excludes()) {
+            out += lead + other->get_name();
+            lead = ", ";
+        }
+        return opt->get_excludes().empty() ? out : out + ")";
+    }
+};
 } // namespace
 
 ToolCommandLine parseToolCommandLine(int argc, const char* const* argv)
@@ -35,12 +64,17 @@ ToolCommandLine parseToolCommandLine(int argc, const char* const* argv)
     ToolCommandLine line;
     CLI::App app{"Lumetra: a geometric screen saver.", "lumetra"};
     app.set_version_flag("--version", "lumetra " LUMETRA_VERSION);
+    app.formatter(std::make_shared<ToolHelpFormatter>());
 
     RunOptions renderOptions, traceOptions, settingsOptions, runOptions;
 
     CLI::App* render = app.add_subcommand("render", "Run the saver headless and write the window as a PNG");
     render->add_option("--out", line.outPath, "The PNG file to write; - for standard output")->required()->type_name("FILE.png");
     addRunOptions(*render, renderOptions, true);
+    addTextOption(*render, "--jobs", renderOptions.jobsText,
+                  "Threads that compress the PNG, 1 to " + std::to_string(mostJobs) +
+                      " (default: the cores it may run on)")
+        ->type_name("N");
 
     CLI::App* trace = app.add_subcommand("trace", "Run the saver headless and print every event, one per line");
     addRunOptions(*trace, traceOptions, true);
@@ -53,6 +87,13 @@ ToolCommandLine parseToolCommandLine(int argc, const char* const* argv)
     addConfigOptions(*config, line.config);
 
     CLI::App* run = addRunCommand(app, runOptions, line.live);
+
+    CLI::App* xscreensaver = app.add_subcommand(
+        "xscreensaver", "Put Lumetra into the list of savers in ~/.xscreensaver (add), or take it out (remove)");
+    std::string xscreensaverAction;
+    xscreensaver->add_option("ACTION", xscreensaverAction, "add or remove")
+        ->required()
+        ->check(CLI::IsMember({"add", "remove"}));
 
     // Only the live saver takes its long options with one dash, as XScreenSaver
     // writes them; elsewhere "-out" is no option, and is said to be one.
@@ -78,6 +119,11 @@ ToolCommandLine parseToolCommandLine(int argc, const char* const* argv)
 
     if (config->parsed()) {
         line.command = ToolCommand::Config;
+        return line;
+    }
+    if (xscreensaver->parsed()) {
+        line.command = ToolCommand::XScreenSaver;
+        line.xscreensaver = xscreensaverAction == "add" ? XScreenSaverAction::Add : XScreenSaverAction::Remove;
         return line;
     }
     // With no command the saver runs live, so one of these has been parsed.

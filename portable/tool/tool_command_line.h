@@ -7,10 +7,11 @@
 #include "portable/tool/config_command.h"
 #include "portable/tool/run_command.h"
 #include "portable/tool/tool_options.h"
+#include "portable/tool/xscreensaver_command.h"
 
 namespace lumetra {
 
-enum class ToolCommand { None, Render, Trace, Settings, Config, Run };
+enum class ToolCommand { None, Render, Trace, Settings, Config, Run, XScreenSaver };
 
 struct ToolCommandLine {
     // The command to run with its options (outPath for render, config for
@@ -20,6 +21,7 @@ struct ToolCommandLine {
     std::string outPath;
     ConfigOptions config;
     LiveOptions live;
+    XScreenSaverAction xscreensaver = XScreenSaverAction::Add;
     int exitStatus = 0;  // 0 after --help or --version, 2 after a usage error
     std::string output;  // the help or version text, for standard output
     std::string error;   // the usage error, one line without the "lumetra: " prefix

@@ -28,16 +28,25 @@ std::string said(const std::string& option, const std::string& text)
 {
     return option + " " + (text.empty() ? std::string("''") : text);
 }
+} // namespace
+
+bool readOptionNumber(const char* option, const std::string& text, long long& value, std::string& error)
+{
+    if (readNumberText(text, value))
+        return true;
+    error = said(option, text) + ": not a whole number (decimal, or hexadecimal after 0x)";
+    return false;
+}
+
+namespace {
 
 // A number in one of the dialog's boxes: out of range gets the box's own warning.
 bool parseBoxNumber(const NumberOption& number, const std::string& text, long long& value, std::string& error)
 {
     const NumberBox& box = *numberBoxFor(number.controlId);
     const std::string what = said(number.option, text) + ": ";
-    if (!readNumberText(text, value)) {
-        error = what + "not a whole number";
+    if (!readOptionNumber(number.option, text, value, error))
         return false;
-    }
     if (value < static_cast<long long>(box.lowest) || value > static_cast<long long>(box.highest)) {
         error = what + box.warning;
         return false;
@@ -112,6 +121,55 @@ CLI::Option* addTextOption(CLI::App& command, const std::string& name, std::opti
         name, [&text](const std::string& value) { text = value; }, help);
 }
 
+void addNumberOptions(CLI::App& command, const std::array<std::optional<std::string>*, 3>& texts)
+{
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        addTextOption(command, numberOptions[i].option, *texts[i], numberOptionHelp(numberOptions[i]))
+            ->type_name(numberOptions[i].typeName);
+    }
+}
+
+void addChoiceOptions(CLI::App& command, ChoiceTexts& texts)
+{
+    addTextOption(command, "--colour", texts.colour, "Colour option: high, medium or low")->type_name("NAME");
+    addTextOption(command, "--shapes", texts.shapes, listOptionHelp("Shapes a cycle may choose", shapeChoices))
+        ->type_name("LIST");
+    addTextOption(command, "--rotations", texts.rotations, listOptionHelp("Rotations", rotationChoices))
+        ->type_name("LIST");
+    addTextOption(command, "--zoom", texts.zoom, listOptionHelp("Zoom options", zoomChoices))->type_name("LIST");
+}
+
+bool readChoices(const ChoiceTexts& texts, Choices& choices, std::string& error)
+{
+    if (texts.colour) {
+        std::int32_t colour = 0;
+        if (!colourFromName(*texts.colour, colour)) {
+            error = said("--colour", *texts.colour) + ": expected high, medium or low";
+            return false;
+        }
+        choices.colour = colour;
+    }
+    const struct {
+        const char* option;
+        const ChoiceGroup& group;
+        const std::optional<std::string>& text;
+        std::optional<std::uint32_t>& bits;
+    } lists[] = {
+        {"--shapes", shapeChoices, texts.shapes, choices.shapes},
+        {"--rotations", rotationChoices, texts.rotations, choices.rotations},
+        {"--zoom", zoomChoices, texts.zoom, choices.zoom},
+    };
+    for (const auto& list : lists) {
+        std::uint32_t bits = 0;
+        if (!list.text)
+            continue;
+        if (!readListOption(list.option, list.group, *list.text, bits, error))
+            return false;
+        list.bits = bits;
+    }
+    return true;
+}
+
 void addSettingsOptions(CLI::App& command, RunOptions& options)
 {
     CLI::Option* settings =
@@ -119,19 +177,9 @@ void addSettingsOptions(CLI::App& command, RunOptions& options)
             ->type_name("FILE");
     command.add_flag("--defaults", options.defaults, "Use the initial settings, ignoring any settings file")
         ->excludes(settings);
-    std::optional<std::string>* const numberTexts[3] = {&options.imagesPerSecText, &options.objectSizeText,
-                                                        &options.endDelayText};
-    for (int i = 0; i < 3; ++i) {
-        addTextOption(command, numberOptions[i].option, *numberTexts[i], numberOptionHelp(numberOptions[i]))
-            ->type_name(numberOptions[i].typeName);
-    }
+    addNumberOptions(command, {&options.imagesPerSecText, &options.objectSizeText, &options.endDelayText});
     command.add_flag("--connect-dots", options.connectDots, "Draw the corners' trails instead of outlines");
-    addTextOption(command, "--colour", options.colourText, "Colour option: high, medium or low")->type_name("NAME");
-    addTextOption(command, "--shapes", options.shapesText, listOptionHelp("Shapes a cycle may choose", shapeChoices))
-        ->type_name("LIST");
-    addTextOption(command, "--rotations", options.rotationsText, listOptionHelp("Rotations", rotationChoices))
-        ->type_name("LIST");
-    addTextOption(command, "--zoom", options.zoomText, listOptionHelp("Zoom options", zoomChoices))->type_name("LIST");
+    addChoiceOptions(command, options.choiceTexts);
     command.add_option("--set", options.setTexts,
                        "Set one stored value by its registry name, unchecked, e.g. --set ImagesPerSec=0")
         ->type_name("NAME=VALUE");
@@ -185,6 +233,15 @@ bool finishRunOptions(RunOptions& options, std::string& error)
         }
         options.ticks = ticks;
     }
+    if (options.jobsText) {
+        std::uint32_t jobs = 0;
+        if (!readNumberText(*options.jobsText, jobs) || jobs < 1 || jobs > mostJobs) {
+            error = said("--jobs", *options.jobsText) + ": expected a number of threads from 1 to " +
+                    std::to_string(mostJobs);
+            return false;
+        }
+        options.jobs = static_cast<int>(jobs);
+    }
     long long number = 0;
     if (options.imagesPerSecText) {
         if (!parseBoxNumber(numberOptions[0], *options.imagesPerSecText, number, error))
@@ -201,30 +258,8 @@ bool finishRunOptions(RunOptions& options, std::string& error)
             return false;
         options.endDelay = static_cast<std::int32_t>(number);
     }
-    if (options.colourText) {
-        std::int32_t colour = 0;
-        if (!colourFromName(*options.colourText, colour)) {
-            error = said("--colour", *options.colourText) + ": expected high, medium or low";
-            return false;
-        }
-        options.colourOption = colour;
-    }
-    std::uint32_t bits = 0;
-    if (options.shapesText) {
-        if (!readListOption("--shapes", shapeChoices, *options.shapesText, bits, error))
-            return false;
-        options.shapes = bits;
-    }
-    if (options.rotationsText) {
-        if (!readListOption("--rotations", rotationChoices, *options.rotationsText, bits, error))
-            return false;
-        options.rotations = bits;
-    }
-    if (options.zoomText) {
-        if (!readListOption("--zoom", zoomChoices, *options.zoomText, bits, error))
-            return false;
-        options.zoomOptions = bits;
-    }
+    if (!readChoices(options.choiceTexts, options.choices, error))
+        return false;
     for (const std::string& text : options.setTexts) {
         std::pair<StoredValue, std::uint32_t> entry;
         if (!parseStoredNumber(text, entry, error))
@@ -250,14 +285,14 @@ void applySettingsOptions(const RunOptions& options, SaverSettings& settings)
         settings.endDelay = *options.endDelay;
     if (options.connectDots)
         settings.joinTheDots = 1;
-    if (options.colourOption)
-        settings.colourOption = *options.colourOption;
-    if (options.shapes)
-        settings.objectShape = *options.shapes;
-    if (options.rotations)
-        settings.objectRotation = *options.rotations;
-    if (options.zoomOptions)
-        settings.zoomOption = *options.zoomOptions;
+    if (options.choices.colour)
+        settings.colourOption = *options.choices.colour;
+    if (options.choices.shapes)
+        settings.objectShape = *options.choices.shapes;
+    if (options.choices.rotations)
+        settings.objectRotation = *options.choices.rotations;
+    if (options.choices.zoom)
+        settings.zoomOption = *options.choices.zoom;
 }
 
 std::uint64_t requestedTicks(const RunOptions& options)

@@ -3,10 +3,41 @@
 #include <cstdio>
 
 #include "portable/settings_file/settings_file.h"
-#include "portable/settings_file/settings_lock.h"
+#include "portable/settings_file/settings_folder.h"
 #include "settings/store/settings_store.h"
 
 namespace lumetra {
+
+ToolSettingsPath findToolSettingsPath(const std::optional<std::string>& named)
+{
+    ToolSettingsPath found;
+    if (!named) {
+        SettingsPathLookup lookup = lookUpSettingsPath();
+        found.path = lookup.path;
+        found.note = lookup.note;
+        return found;
+    }
+    const std::string problem = pathLengthProblem(*named);
+    if (!problem.empty()) {
+        found.note = *named + ": " + problem + ".";
+        found.refused = true;
+        return found;
+    }
+    found.path = *named;
+    return found;
+}
+
+bool sayIfBusy(const SettingsFileLock& lock, const std::string& path, const char* consequence)
+{
+    if (lock.busy())
+        std::fprintf(stderr, "lumetra: %s: %s; %s\n", path.c_str(), lock.problem().c_str(), consequence);
+    return lock.busy();
+}
+
+void sayNotUsed(const std::string& path, const std::string& problem, const char* consequence)
+{
+    std::fprintf(stderr, "lumetra: %s: not used: %s; %s\n", path.c_str(), problem.c_str(), consequence);
+}
 
 SaverSettings loadToolSettings(const RunOptions& options, std::string& path)
 {
@@ -14,25 +45,20 @@ SaverSettings loadToolSettings(const RunOptions& options, std::string& path)
         path = "(none: --defaults)";
         return SaverSettings{};
     }
-    if (options.settingsFile) {
-        path = *options.settingsFile;
-    } else {
-        SettingsPathLookup lookup = lookUpSettingsPath();
-        if (lookup.path.empty()) {
-            std::fprintf(stderr, "lumetra: %s The defaults apply (name a file with --settings FILE).\n",
-                         lookup.note.c_str());
-            path = "(none)";
-            return SaverSettings{};
-        }
-        path = lookup.path;
+    const ToolSettingsPath found = findToolSettingsPath(options.settingsFile);
+    if (found.path.empty()) {
+        std::fprintf(stderr, "lumetra: %s The defaults apply%s.\n", found.note.c_str(),
+                     found.refused ? "" : " (name a file with --settings FILE)");
+        path = "(none)";
+        return SaverSettings{};
     }
+    path = found.path;
     const SettingsFileLock lock(path, SettingsLockKind::Reading);
-    if (lock.busy())
-        std::fprintf(stderr, "lumetra: %s: %s; it is read as it stands\n", path.c_str(), lock.problem().c_str());
+    sayIfBusy(lock, path, "it is read as it stands");
     SettingsFileKey key(path);
     const SaverSettings settings = loadSettings(key);
     if (!key.problem().empty())
-        std::fprintf(stderr, "lumetra: %s: not used: %s; the defaults apply\n", path.c_str(), key.problem().c_str());
+        sayNotUsed(path, key.problem(), "the defaults apply");
     return settings;
 }
 

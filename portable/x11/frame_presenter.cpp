@@ -238,8 +238,8 @@ void fillOnServer(FramePresenter& p, const DamageRect& rect)
                                static_cast<std::uint16_t>(rect.bottom - rect.top)};
     xcb_poly_fill_rectangle(p.connection, static_cast<xcb_drawable_t>(p.window),
                             static_cast<xcb_gcontext_t>(XGContextFromGC(p.gc)), 1, &area);
-    if (p.onRequest)
-        p.onRequest("fill", rect);
+    if (p.observer)
+        p.observer->presented("fill", rect);
 }
 
 void putDamage(FramePresenter& p, const SoftwareSurface& surface, const std::vector<DamageRect>& damage)
@@ -269,8 +269,8 @@ void putDamage(FramePresenter& p, const SoftwareSurface& surface, const std::vec
                               static_cast<xcb_shm_seg_t>(image.segment->shmseg), 0);
         else
             XPutImage(p.display, p.window, p.gc, image.image, rect.left, rect.top, rect.left, rect.top, w, h);
-        if (p.onRequest)
-            p.onRequest("put", rect);
+        if (p.observer)
+            p.observer->presented("put", rect);
     }
 }
 
@@ -296,7 +296,21 @@ void closePresenter(FramePresenter& p, SoftwareSurface& surface)
     // needs no memory of its own either.
     if (surfaceIsImage(p.current, surface))
         surface.resize(0, 0);
-    dropImage(p, p.current);
+    if (p.current.shm) {
+        // Detached here while the server still holds the segment, without
+        // asking it to let go: it does once it sees this client gone, and the
+        // segment (marked for removal when attached) goes then, its pages
+        // freed by the server. Asked first and waited for, as a resize does,
+        // the server would let go first and this detach, the last, would free
+        // the frame's pages on the way out: 2.4 ms of the exit at full HD.
+        // Only this process's view goes, so a put the server has still to
+        // read reads the same pixels.
+        shmdt(p.current.segment->shmaddr);
+        destroyImageHeader(p.current.image);
+        p.current = WindowImage{};
+    } else {
+        dropImage(p, p.current);
+    }
     if (p.gc)
         XFreeGC(p.display, p.gc);
     p.gc = nullptr;

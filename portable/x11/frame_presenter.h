@@ -34,10 +34,10 @@
 #include <X11/extensions/XShm.h>
 #include <xcb/xcb.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
+#include "portable/live/live_observer.h"
 #include "portable/raster/software_surface.h"
 #include "portable/x11/pixel_format.h"
 
@@ -65,8 +65,8 @@ struct FramePresenter {
     int width = 0;
     int height = 0;
 
-    // Told of every rectangle put ("put") or filled ("fill"), for the event log.
-    std::function<void(const char* what, const DamageRect& rect)> onRequest;
+    // Told of every rectangle put ("put") or filled ("fill"); none for the shipped program.
+    LiveObserver* observer = nullptr;
 };
 
 // What a rectangle more costs the server, in pixels that it would rather
@@ -103,8 +103,11 @@ void putDamage(FramePresenter& presenter, const SoftwareSurface& surface, const 
 void flushPresenter(FramePresenter& presenter, bool xlibToo);
 // Returns once the server has done every request sent so far.
 void settlePresenter(FramePresenter& presenter);
-// Frees the image and the GC. A surface drawn into the image is left empty,
-// with no pixels, before the image goes.
+// Frees the image and the GC, before the display is closed: a shared segment
+// is detached here and left for the server to let go of as the client goes
+// (it was marked for removal when attached, so it goes then), so that the
+// frame's pages are freed by the server, not on the way out. A surface drawn
+// into the image is left empty, with no pixels, before the image goes.
 void closePresenter(FramePresenter& presenter, SoftwareSurface& surface);
 
 // The union of two rectangles; an empty one adds nothing.

@@ -24,7 +24,10 @@ public:
     // Notes a clear that the host made to the window itself (a new size).
     void noteClear() { forgetDamage(); cleared_ = true; }
 
-    void selectPen(ColourRef colour) override { surface_.selectPen(colour); }
+    // Every colour but black drawn as white, as on a monochrome screen (-mono).
+    void setMono(bool mono) { mono_ = mono; }
+
+    void selectPen(ColourRef colour) override { surface_.selectPen(shown(colour)); }
     void releasePen() override { surface_.releasePen(); }
     void moveTo(int x, int y) override { surface_.moveTo(x, y); }
     void lineTo(int x, int y) override { surface_.lineTo(x, y); }
@@ -32,14 +35,16 @@ public:
     {
         surface_.arc(left, top, right, bottom, xStart, yStart, xEnd, yEnd);
     }
-    void setPixel(int x, int y, ColourRef colour) override { surface_.setPixel(x, y, colour); }
+    void setPixel(int x, int y, ColourRef colour) override { surface_.setPixel(x, y, shown(colour)); }
     void fillBackground(int left, int top, int right, int bottom) override;
 
 private:
     void forgetDamage() { surface_.takeDamageRects(scratch_, 0); }
+    ColourRef shown(ColourRef colour) const { return mono_ && (colour & 0xFFFFFF) != 0 ? 0xFFFFFF : colour; }
 
     SoftwareSurface surface_{0, 0};
     bool cleared_ = false;
+    bool mono_ = false;
     std::vector<DamageRect> scratch_;
 };
 

@@ -23,9 +23,11 @@ std::string hexId(unsigned long id)
     return text;
 }
 
-bool makeOwnWindow(Display* display, LiveMode mode, int width, int height, LiveTarget& target,
-                   std::string& error)
+bool makeOwnWindow(Display* display, const LiveRun& run, LiveTarget& target, std::string& error)
 {
+    const LiveMode mode = run.mode;
+    int width = run.width;
+    int height = run.height;
     const int screen = DefaultScreen(display);
     const Window root = RootWindow(display, screen);
     target.name = mode == LiveMode::FullScreen ? "the full-screen window" : "the window";
@@ -49,6 +51,10 @@ bool makeOwnWindow(Display* display, LiveMode mode, int width, int height, LiveT
         attributes.colormap = target.colormap;
     }
     int x = 0, y = 0;
+    if (run.positioned) {
+        x = run.fromRight ? DisplayWidth(display, screen) - width - run.x : run.x;
+        y = run.fromBottom ? DisplayHeight(display, screen) - height - run.y : run.y;
+    }
     if (mode == LiveMode::FullScreen) {
         // Above the window manager's reach, as a screen saver must be.
         mask |= CWOverrideRedirect;
@@ -77,6 +83,12 @@ bool makeOwnWindow(Display* display, LiveMode mode, int width, int height, LiveT
     sizeHints.flags = PSize;
     sizeHints.width = width;
     sizeHints.height = height;
+    if (run.positioned && mode != LiveMode::FullScreen) {
+        // Asked for by the user: a window manager honours it.
+        sizeHints.flags |= USPosition;
+        sizeHints.x = x;
+        sizeHints.y = y;
+    }
     XSetWMNormalHints(display, target.window, &sizeHints);
     target.deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, target.window, &target.deleteWindow, 1);
@@ -135,17 +147,26 @@ bool parseWindowId(const std::string& text, unsigned long& id)
     return true;
 }
 
-bool openTarget(Display* display, LiveMode mode, unsigned long windowId, int width, int height,
-                LiveTarget& target, std::string& error)
+void targetPosition(Display* display, const LiveTarget& target, int& x, int& y)
+{
+    x = y = 0;
+    Window child;
+    beginErrorTrap(display);
+    if (!XTranslateCoordinates(display, target.window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+        x = y = 0;
+    endErrorTrap(display);
+}
+
+bool openTarget(Display* display, const LiveRun& run, LiveTarget& target, std::string& error)
 {
     target = LiveTarget{};
-    switch (mode) {
+    switch (run.mode) {
     case LiveMode::Window:
     case LiveMode::FullScreen:
-        return makeOwnWindow(display, mode, width, height, target, error);
+        return makeOwnWindow(display, run, target, error);
     case LiveMode::WindowId:
-        target.name = "--window-id " + hexId(windowId);
-        return useForeignWindow(display, windowId, target, error);
+        target.name = "--window-id " + hexId(run.windowId);
+        return useForeignWindow(display, run.windowId, target, error);
     case LiveMode::Root: {
         // XScreenSaver names the window to draw in; run by hand, the root window.
         const char* named = std::getenv("XSCREENSAVER_WINDOW");

@@ -31,8 +31,10 @@ struct LiveTarget {
 // Another program's window is taken whatever its visual, with visualProblem
 // saying why it cannot be drawn in. On failure returns false with a message
 // that names the window.
-bool openTarget(Display* display, LiveMode mode, unsigned long windowId, int width, int height,
-                LiveTarget& target, std::string& error);
+bool openTarget(Display* display, const LiveRun& run, LiveTarget& target, std::string& error);
+
+// Where the window stands on the root window, its top-left corner.
+void targetPosition(Display* display, const LiveTarget& target, int& x, int& y);
 
 // Maps an own window; a full-screen one is also raised above everything.
 void showTarget(Display* display, const LiveTarget& target);

@@ -47,27 +47,21 @@ const SaverSettings initialSettings;
 
 int numberBoxIndex(int id)
 {
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < std::size(numberBoxes); ++i) {
         if (numberBoxes[i].id == id)
-            return i;
+            return static_cast<int>(i);
     }
     return -1;
 }
 
 bool inRange(const NumberBox& box, std::uint32_t number) { return number >= box.lowest && number <= box.highest; }
 
-void setGroup(DialogControls& controls, const DialogBox* boxes, int count, std::uint32_t bits)
-{
-    for (int i = 0; i < count; ++i)
-        controls.setChecked(boxes[i].id, (bits & boxes[i].value) != 0);
-}
-
-std::uint32_t groupBits(DialogControls& controls, const DialogBox* boxes, int count)
+std::uint32_t groupBits(DialogControls& controls, std::span<const DialogBox> boxes)
 {
     std::uint32_t bits = 0;
-    for (int i = 0; i < count; ++i) {
-        if (controls.isChecked(boxes[i].id))
-            bits |= boxes[i].value;
+    for (const DialogBox& box : boxes) {
+        if (controls.isChecked(box.id))
+            bits |= box.value;
     }
     return bits;
 }
@@ -78,6 +72,12 @@ void setSelectableBoxes(DialogControls& controls, bool checked)
         controls.setChecked(id, checked);
 }
 } // namespace
+
+void setGroup(DialogControls& controls, std::span<const DialogBox> boxes, std::uint32_t bits)
+{
+    for (const DialogBox& box : boxes)
+        controls.setChecked(box.id, (bits & box.value) != 0);
+}
 
 const NumberBox* numberBoxFor(int id)
 {
@@ -141,9 +141,9 @@ void ConfigurationDialog::open()
     controls_.writeNumber(ControlEndDelay, settings_.endDelay);
 
     controls_.setChecked(ControlConnectDots, settings_.joinTheDots == 1);
-    setGroup(controls_, shapeBoxes, 8, settings_.objectShape);
-    setGroup(controls_, rotationBoxes, 3, settings_.objectRotation);
-    setGroup(controls_, zoomBoxes, 9, settings_.zoomOption);
+    setGroup(controls_, shapeBoxes, settings_.objectShape);
+    setGroup(controls_, rotationBoxes, settings_.objectRotation);
+    setGroup(controls_, zoomBoxes, settings_.zoomOption);
 }
 
 void ConfigurationDialog::checkNumberBox(int id)
@@ -192,13 +192,13 @@ void ConfigurationDialog::save()
     saveRadiusFactor(key_, settings_);
     saveImagesPerSec(key_, settings_);
 
-    std::uint32_t shapes = groupBits(controls_, shapeBoxes, 8);
+    std::uint32_t shapes = groupBits(controls_, shapeBoxes);
     saveObjectShape(key_, shapes ? shapes : ShapeCircle);
-    std::uint32_t rotations = groupBits(controls_, rotationBoxes, 3);
+    std::uint32_t rotations = groupBits(controls_, rotationBoxes);
     saveObjectRotation(key_, rotations ? rotations : RotateNone);
     // No zoom box ticked is no zoom; a speed alone, or phases without a
     // speed, are kept as they are.
-    saveZoomOption(key_, groupBits(controls_, zoomBoxes, 9));
+    saveZoomOption(key_, groupBits(controls_, zoomBoxes));
 
     saveEndDelay(key_, settings_);
     settings_.joinTheDots = controls_.isChecked(ControlConnectDots) ? 1 : 0;

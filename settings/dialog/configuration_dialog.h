@@ -5,6 +5,7 @@
 // host supplies the controls (the Win32 dialog, the lumetra tool's in-memory
 // stand-in, a test's fake) and turns its events into the calls below.
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "settings/dialog/control_ids.h"
@@ -40,6 +41,10 @@ struct NumberBox {
 extern const NumberBox numberBoxes[3]; // images per second, object size, completion delay
 // The number box with this id; null for any other id.
 const NumberBox* numberBoxFor(int id);
+
+struct DialogControls;
+// Checks each box of the group whose value is in bits, and clears the others.
+void setGroup(DialogControls& controls, std::span<const DialogBox> boxes, std::uint32_t bits);
 
 // The dialog's controls as the logic sees them.
 struct DialogControls {

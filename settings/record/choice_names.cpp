@@ -18,17 +18,28 @@ constexpr ChoiceName zoomNames[] = {
 
 const ChoiceName* findName(const ChoiceGroup& group, const std::string& name)
 {
-    for (int i = 0; i < group.count; ++i) {
-        if (name == group.names[i].name)
-            return &group.names[i];
+    for (const ChoiceName& choice : group.names) {
+        if (name == choice.name)
+            return &choice;
     }
     return nullptr;
 }
+
+constexpr std::uint32_t allBitsOf(std::span<const ChoiceName> names)
+{
+    std::uint32_t all = 0;
+    for (const ChoiceName& choice : names)
+        all |= choice.bit;
+    return all;
+}
+static_assert(allBitsOf(shapeNames) == ShapeAll && allBitsOf(rotationNames) == RotateAll &&
+                  allBitsOf(zoomNames) == ZoomAll,
+              "each group's names name every bit of the group");
 } // namespace
 
-const ChoiceGroup shapeChoices{shapeNames, 8, ShapeAll, false};
-const ChoiceGroup rotationChoices{rotationNames, 3, RotateAll, false};
-const ChoiceGroup zoomChoices{zoomNames, 9, ZoomAll, true};
+const ChoiceGroup shapeChoices{shapeNames, allBitsOf(shapeNames), false};
+const ChoiceGroup rotationChoices{rotationNames, allBitsOf(rotationNames), false};
+const ChoiceGroup zoomChoices{zoomNames, allBitsOf(zoomNames), true};
 
 bool readChoiceList(const ChoiceGroup& group, const std::string& text, std::uint32_t& bits, std::string& badName)
 {
@@ -58,8 +69,8 @@ bool readChoiceList(const ChoiceGroup& group, const std::string& text, std::uint
 std::string choiceListWords(const ChoiceGroup& group)
 {
     std::string words;
-    for (int i = 0; i < group.count; ++i)
-        words += std::string(i ? " " : "") + group.names[i].name;
+    for (const ChoiceName& choice : group.names)
+        words += std::string(words.empty() ? "" : " ") + choice.name;
     if (group.noneIsEmpty)
         words += " none";
     return words + " all";
@@ -68,9 +79,9 @@ std::string choiceListWords(const ChoiceGroup& group)
 std::string choiceNamesOf(const ChoiceGroup& group, std::uint32_t bits)
 {
     std::string text;
-    for (int i = 0; i < group.count; ++i) {
-        if (bits & group.names[i].bit)
-            text += (text.empty() ? "" : ",") + std::string(group.names[i].name);
+    for (const ChoiceName& choice : group.names) {
+        if (bits & choice.bit)
+            text += (text.empty() ? "" : ",") + std::string(choice.name);
     }
     return text.empty() ? "none" : text;
 }

@@ -3,6 +3,7 @@
 // and the descriptions for other hosts write them: one table per group of
 // bits, the colour floors' names, and the one reading of a list of names.
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace lumetra {
@@ -14,9 +15,8 @@ struct ChoiceName {
 
 // One group of bits: the shapes, the rotations or the zoom options.
 struct ChoiceGroup {
-    const ChoiceName* names;
-    int count;
-    std::uint32_t all;   // what "all" stands for
+    std::span<const ChoiceName> names;
+    std::uint32_t all;   // what "all" stands for: every bit of the names
     bool noneIsEmpty;    // "none" names the empty set (the zoom: no zoom at all)
 };
 

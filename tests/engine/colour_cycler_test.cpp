@@ -5,7 +5,6 @@
 #include "engine/animation_state.h"
 #include "engine/colour_cycler.h"
 #include "engine/random.h"
-#include "recording_surface.h"
 #include "settings/record/saver_settings.h"
 
 namespace lumetra {

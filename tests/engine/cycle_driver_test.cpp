@@ -30,9 +30,7 @@ protected:
     void start(std::uint32_t width = 800, std::uint32_t height = 600, std::uint32_t seed = 1234)
     {
         engine.emplace(settings);
-        engine->onCreate(host, seed);
-        engine->onSize(width, height);
-        SaverEngine::onEraseBackground(dc, static_cast<int>(width), static_cast<int>(height));
+        startSaverWindow(*engine, host, dc, static_cast<int>(width), static_cast<int>(height), seed);
     }
 
     const AnimationState& state() const { return engine->state(); }
@@ -43,6 +41,15 @@ protected:
         dc.calls.clear();
         engine->onTimer(host, dc);
         return dc.calls;
+    }
+
+    // Runs a whole cycle from step 0, its 361 ticks; returns what the last did.
+    Calls runCycle()
+    {
+        Calls last;
+        for (int step = 0; step <= 360; ++step)
+            last = tick();
+        return last;
     }
 };
 } // namespace
@@ -93,9 +100,9 @@ TEST_F(CycleDriver, TheFirstTickDrawsItsChoicesInTheFixedOrder)
     tick();
     const AnimationState driven = state();
 
-    // The same choices made by hand, in the documented order: at creation the
-    // colour and the first pair, at the first tick the path, the object and
-    // the zoom plan.
+    // The same choices made by hand, drawn from the generator in the order
+    // of the engine's calls: at creation the colour and the first pair, at
+    // the first tick the path, the object and the zoom plan.
     RandomGenerator random;
     random.seed(777);
     AnimationState byHand;
@@ -177,9 +184,7 @@ TEST_F(CycleDriver, NoDelayForZeroOrNegativeEndDelays)
         dc.calls.clear();
         settings.endDelay = delay;
         start();
-        Calls last;
-        for (int step = 0; step <= 360; ++step)
-            last = tick();
+        const Calls last = runCycle();
         EXPECT_TRUE(callsStartingWith(last, "sleep").empty()) << delay;
         EXPECT_EQ(callsStartingWith(last, "erase").size(), 1u);
     }
@@ -192,9 +197,7 @@ TEST_F(CycleDriver, ADelayCutShortSkipsTheRestOfIt)
     settings.endDelay = 2147483647;
     host.sleepsBeforeClosing = 2;
     start();
-    Calls last;
-    for (int step = 0; step <= 360; ++step)
-        last = tick();
+    const Calls last = runCycle();
     EXPECT_EQ(callsStartingWith(last, "sleep").size(), 3u);
     EXPECT_EQ(Calls(last.end() - 3, last.end()), (Calls{"timer start 20", "erase", "release"}));
 }
@@ -203,15 +206,13 @@ TEST_F(CycleDriver, AFailedTimerIsNeverStopped)
 {
     host.nextTimerId = 0;
     start();
-    for (int step = 0; step <= 360; ++step)
-        tick();
+    runCycle();
     engine->onClose(host);
     EXPECT_TRUE(callsStartingWith(dc.calls, "timer stop").empty());
 
     host.nextTimerId = 5;
     dc.calls.clear();
-    for (int step = 0; step <= 360; ++step)
-        tick();
+    runCycle();
     engine->onClose(host);
     EXPECT_EQ(callsStartingWith(dc.calls, "timer stop").size(), 1u);
 }

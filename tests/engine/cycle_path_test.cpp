@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 #include "engine/curve_family.h"
 #include "engine/cycle_path.h"
 #include "engine/random.h"
-#include "recording_surface.h"
 
 namespace lumetra {
 namespace {
@@ -35,6 +35,21 @@ protected:
     }
     std::int32_t screenX(int i) const { return lumetra::screenX(path, i, radius); }
     std::int32_t screenY(int i) const { return lumetra::screenY(path, i, radius); }
+
+    // The least and the greatest column of the path's 361 points, counted
+    // from the drawing area's left edge.
+    struct Span {
+        int least, greatest;
+    };
+    Span columns() const
+    {
+        Span span{1 << 30, -(1 << 30)};
+        for (int i = 0; i <= 360; ++i) {
+            span.least = std::min(span.least, screenX(i) - 1);
+            span.greatest = std::max(span.greatest, screenX(i) - 1);
+        }
+        return span;
+    }
 };
 } // namespace
 
@@ -114,11 +129,7 @@ TEST_F(CyclePathTest, RadiusZeroSpansTheWholeArea)
         if (isExcludedPair(curveX, curveY))
             continue;
         buildFor(curveX, curveY, 798, 598, 0);
-        int least = 1 << 30, greatest = -(1 << 30);
-        for (int i = 0; i <= 360; ++i) {
-            least = std::min(least, screenX(i) - 1);
-            greatest = std::max(greatest, screenX(i) - 1);
-        }
+        const auto [least, greatest] = columns();
         EXPECT_EQ(least, 0) << curveX;
         EXPECT_TRUE(greatest == 798 || greatest == 797) << curveX << ": " << greatest;
     }
@@ -134,11 +145,7 @@ TEST_F(CyclePathTest, ARadiusOfHalfTheAreaOrMoreFlattensOrTurnsThePath)
     // Twice the radius beyond the area: turned over, spanning areaWidth - r .. r.
     buildFor(1, 3, 100, 600, 80);
     EXPECT_LT(path.scaleX, 0.0);
-    int least = 1 << 30, greatest = -(1 << 30);
-    for (int i = 0; i <= 360; ++i) {
-        least = std::min(least, screenX(i) - 1);
-        greatest = std::max(greatest, screenX(i) - 1);
-    }
+    const auto [least, greatest] = columns();
     EXPECT_GE(least, 19);
     EXPECT_LE(least, 20);
     EXPECT_EQ(greatest, 80);

@@ -5,7 +5,6 @@
 #include "settings/record/choice_bits.h"
 #include "engine/object_choice.h"
 #include "engine/random.h"
-#include "recording_surface.h"
 #include "settings/record/saver_settings.h"
 
 namespace lumetra {

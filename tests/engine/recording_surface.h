@@ -5,19 +5,18 @@
 #include <vector>
 
 #include "engine/platform.h"
+#include "portable/host/surface_calls.h"
 
 namespace lumetra {
 
-struct RecordingSurface : Surface {
+// Each call as its line of text ("move 3 4", "release").
+struct CallLines : CallSink {
     std::vector<std::string> calls;
+    void take(const SurfaceCall& call) override { calls.push_back(callText(call)); }
+};
 
-    void selectPen(ColourRef colour) override;
-    void releasePen() override;
-    void moveTo(int x, int y) override;
-    void lineTo(int x, int y) override;
-    void arc(int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd) override;
-    void setPixel(int x, int y, ColourRef colour) override;
-    void fillBackground(int left, int top, int right, int bottom) override;
+struct RecordingSurface : CallLines, CallRecorder {
+    RecordingSurface() : CallRecorder(static_cast<CallLines&>(*this)) {}
 };
 
 // Records into the same list as the surface, so that one list holds the tick's order.

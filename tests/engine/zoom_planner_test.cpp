@@ -7,7 +7,6 @@
 #include "settings/record/choice_bits.h"
 #include "engine/random.h"
 #include "engine/zoom_planner.h"
-#include "recording_surface.h"
 #include "settings/record/saver_settings.h"
 
 namespace lumetra {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -240,7 +241,9 @@ TEST_F(ConfigCommand, BadOptionsAreRefusedBeforeAnythingIsTouched)
         {{"--shapes", "none"}, "'none'"},
         {{"--rotations", ""}, "--rotations"},
         {{"--zoom", "fast"}, "fast"},
-        {{"--object-size", "fast"}, "--object-size fast: not a 32-bit whole number"},
+        {{"--object-size", "fast"}, "--object-size fast: not a whole number"},
+        {{"--object-size", "+5"}, "--object-size +5: not a whole number"},
+        {{"--end-delay", "0x"}, "--end-delay 0x: not a whole number"},
         {{"--end-delay", "99999999999"}, "--end-delay 99999999999"},
         {{"--end-delay", "-"}, "--end-delay -"},
         {{"--images-per-sec", "12a"}, "--images-per-sec 12a"},
@@ -295,9 +298,10 @@ TEST_F(ConfigCommand, SettingsOptionNamesTheFileAndAFailedSaveIsReported)
     std::ofstream(dir / "plain") << "a file, not a folder";
     result = config({"--settings", (dir / "plain" / "settings.reg").string(), "--end-delay", "5"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("could not save every setting: " + (dir / "plain").string() + " is not a folder"),
+    EXPECT_NE(result.err.find("settings.reg: not used: a part of its path is not a folder; nothing saved"),
               std::string::npos)
         << result.err;
+    EXPECT_EQ("a file, not a folder", readFile(dir / "plain"));
 }
 
 // A file that cannot be used: the listing says once why the dialog opens with
@@ -325,6 +329,28 @@ TEST_F(ConfigCommand, AFileThatCannotBeUsedIsNamedWithItsReason)
              std::ofstream(path, std::ios::binary) << bytes;
          },
          "without the byte-order mark", "without the byte-order mark"},
+        {"a text that is not a registry export",
+         [](const fs::path& path) { std::ofstream(path) << "root:x:0:0:root:/root:/bin/bash\n"; },
+         "not a registry header", "not a registry header"},
+        {"a doubled byte-order mark",
+         [good](const fs::path& path) { std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF\xEF\xBB\xBF" << good; },
+         "not a registry header", "not a registry header"},
+        {"a registry export in UTF-32",
+         [good](const fs::path& path) {
+             std::string bytes("\xFF\xFE\0\0", 4);
+             for (char c : good) {
+                 bytes.push_back(c);
+                 bytes.append(3, '\0');
+             }
+             std::ofstream(path, std::ios::binary) << bytes;
+         },
+         "", ""},
+        {"a link to a text of the user's",
+         [](const fs::path& path) {
+             std::ofstream(path.parent_path().parent_path().parent_path() / "anything.txt") << "my notes\n";
+             fs::create_symlink("../../anything.txt", path);
+         },
+         "not a registry header", "not a registry header"},
         {"a write-protected file",
          [good](const fs::path& path) {
              std::ofstream(path) << good;
@@ -339,6 +365,7 @@ TEST_F(ConfigCommand, AFileThatCannotBeUsedIsNamedWithItsReason)
         fs::create_directories(settingsPath.parent_path());
         row.make(settingsPath);
         const std::string bytes = fs::is_regular_file(settingsPath) ? readFile(settingsPath) : "";
+        const bool link = fs::is_symlink(settingsPath);
 
         const ToolResult listed = config({});
         EXPECT_EQ(0, listed.status) << listed.err;
@@ -350,13 +377,26 @@ TEST_F(ConfigCommand, AFileThatCannotBeUsedIsNamedWithItsReason)
             EXPECT_EQ("", listed.err);
         }
 
-        const ToolResult changed = config({"--end-delay", "9"});
-        EXPECT_EQ(1, changed.status);
-        const std::string failed = "lumetra: " + settingsPath.string() + ": could not save every setting: ";
-        EXPECT_NE(std::string::npos, changed.err.find(failed)) << changed.err;
-        EXPECT_NE(std::string::npos, changed.err.find(row.saveReason, changed.err.find(failed))) << changed.err;
-        if (!bytes.empty()) {
-            EXPECT_EQ(bytes, readFile(settingsPath));
+        // A file that the load refuses says so and is never written,
+        // whatever else was asked.
+        for (const std::vector<std::string>& asked :
+             {std::vector<std::string>{"--end-delay", "9"},
+              std::vector<std::string>{"--select-none", "--colour", "low", "--end-delay", "100000"}}) {
+            if (!row.loadReason && asked.size() > 2)
+                continue; // a file that loads: the refused number is what is said
+            const ToolResult changed = config(asked);
+            EXPECT_EQ(1, changed.status);
+            const std::string failed = "lumetra: " + settingsPath.string() +
+                                       (row.loadReason ? ": not used: " : ": could not save every setting: ");
+            EXPECT_NE(std::string::npos, changed.err.find(failed)) << changed.err;
+            EXPECT_NE(std::string::npos, changed.err.find(row.saveReason, changed.err.find(failed))) << changed.err;
+            if (row.loadReason) {
+                EXPECT_NE(std::string::npos, changed.err.find("; nothing saved")) << changed.err;
+            }
+            if (!bytes.empty()) {
+                EXPECT_EQ(bytes, readFile(settingsPath));
+            }
+            EXPECT_EQ(link, fs::is_symlink(settingsPath));
         }
         fs::permissions(settingsPath, fs::perms::owner_all, fs::perm_options::add, ignored);
     }
@@ -449,4 +489,154 @@ TEST_F(ConfigCommand, ARelativeHomeSavesNothing)
     EXPECT_FALSE(fs::exists(dir / "home"));
 }
 
+} // namespace lumetra
+
+namespace lumetra {
+namespace {
+// Anything at the lock file's place that is not a regular file: a load says
+// at once that the settings are busy and reads the file as it stands, a
+// change saves nothing; no command waits on it (a FIFO once hung every
+// open, which the run's time limit would show as status 124).
+TEST_F(ConfigCommand, ALockThatIsNotAFileIsBusyAtOnce)
+{
+    const fs::path lock = settingsPath.parent_path() / ".settings.reg.lock";
+    struct Row {
+        const char* what;
+        std::function<bool()> make; // false: cannot be made here
+    };
+    const Row rows[] = {
+        {"a FIFO", [&] { return ::mkfifo(lock.c_str(), 0644) == 0; }},
+        {"a folder", [&] { return fs::create_directory(lock); }},
+        {"a link to a device", [&] { return ::symlink("/dev/null", lock.c_str()) == 0; }},
+        {"a device", [&] { return ::mknod(lock.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::error_code ignored;
+        fs::remove_all(settingsPath.parent_path(), ignored);
+        writeSettings(linesOf(allEight));
+        if (!row.make())
+            continue; // a device needs root
+        const std::string bytes = readFile(settingsPath);
+
+        const ToolResult listed = config({});
+        EXPECT_EQ(0, listed.status) << listed.err;
+        EXPECT_NE(std::string::npos, listed.err.find("the settings are busy")) << listed.err;
+        EXPECT_NE(std::string::npos, listing(listed.out)["--end-delay"].find("30")) << listed.out;
+
+        const ToolResult changed = config({"--end-delay", "9"});
+        EXPECT_EQ(1, changed.status);
+        EXPECT_NE(std::string::npos, changed.err.find("is no lock file")) << changed.err;
+        EXPECT_NE(std::string::npos, changed.err.find("nothing saved")) << changed.err;
+        EXPECT_EQ(bytes, readFile(settingsPath));
+
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"settings"},
+              std::vector<std::string>{"render", "--seed", "1", "--ticks", "1", "--size", "8x8", "--out", "p.png"},
+              std::vector<std::string>{"trace", "--seed", "1", "--ticks", "1", "--size", "8x8"}}) {
+            SCOPED_TRACE(command[0]);
+            const ToolResult loaded = run(command);
+            EXPECT_EQ(0, loaded.status) << loaded.err;
+            EXPECT_NE(std::string::npos, loaded.err.find("the settings are busy")) << loaded.err;
+            EXPECT_NE(std::string::npos, loaded.err.find("it is read as it stands")) << loaded.err;
+        }
+        // The live saver loads before it looks for a display, which these runs have none of.
+        const ToolResult live = run({"--window"});
+        EXPECT_EQ(2, live.status) << live.err;
+        EXPECT_NE(std::string::npos, live.err.find("the settings are busy")) << live.err;
+        EXPECT_NE(std::string::npos, live.err.find("no X display")) << live.err;
+    }
+}
+
+// With standard input, output or error closed, nothing that the tool opens
+// takes their place: no message or listing goes into the lock file or the
+// settings file, and each command does its work.
+TEST_F(ConfigCommand, ClosedStandardStreamsTakeNoFileOfOurs)
+{
+    const fs::path lock = settingsPath.parent_path() / ".settings.reg.lock";
+    const fs::path notes = settingsPath.parent_path() / "notes.txt";
+    for (const char* closing : {"<&-", ">&-", "2>&-", "<&- >&- 2>&-"}) {
+        SCOPED_TRACE(closing);
+        std::error_code ignored;
+        fs::remove_all(settingsPath.parent_path(), ignored);
+        writeSettings(linesOf(allEight));
+        std::ofstream(lock).flush();
+        std::ofstream(notes) << "my notes\n";
+        const std::string bytes = readFile(settingsPath);
+        auto closed = [&](const std::vector<std::string>& args) {
+            return runShell(toolWords(args) + " " + closing);
+        };
+
+        EXPECT_EQ(0, closed({"settings"}).status);
+        EXPECT_EQ(0, closed({"config"}).status);
+        EXPECT_EQ(1, closed({"config", "--settings", notes.string(), "--end-delay", "5"}).status);
+        EXPECT_EQ(0, closed({"settings", "--settings", notes.string()}).status);
+        EXPECT_EQ(0, closed({"render", "--settings", notes.string(), "--ticks", "3", "--size", "16x16", "--out",
+                             "p.png"})
+                         .status);
+        EXPECT_EQ("\x89PNG", readFile(dir / "p.png").substr(0, 4));
+        EXPECT_EQ(0, closed({"config", "--end-delay", "9"}).status);
+        // A picture for standard output is not written into /dev/null.
+        const std::string words = closing;
+        const bool outputClosed = words == ">&-" || words.find(" >&-") != std::string::npos;
+        EXPECT_EQ(outputClosed ? 1 : 0,
+                  closed({"render", "--defaults", "--ticks", "1", "--size", "8x8", "--out", "-"}).status);
+        EXPECT_EQ("", readFile(lock));
+        EXPECT_EQ("", readFile(notes.parent_path() / ".notes.txt.lock"));
+        EXPECT_EQ("my notes\n", readFile(notes));
+        EXPECT_EQ(9u, stored().at("EndDelay"));
+        EXPECT_EQ(bytes.size(), readFile(settingsPath).size());
+    }
+}
+
+// A path that the system cannot take is refused before any folder is made;
+// a settings file reached through /dev/stdin (an open descriptor, not a
+// file in a folder) is refused before anything is written.
+TEST_F(ConfigCommand, PathsThatNameNoFileInAFolderAreRefusedFirst)
+{
+    std::string deep = (dir / "deep").string();
+    while (deep.size() < 5000)
+        deep += "/abcdefgh";
+    const ToolResult tooLong = config({"--settings", deep + "/settings.reg", "--end-delay", "5"});
+    EXPECT_EQ(2, tooLong.status);
+    EXPECT_NE(std::string::npos, tooLong.err.find("bytes long, and the system takes at most")) << tooLong.err;
+    EXPECT_FALSE(fs::exists(dir / "deep"));
+
+    const ToolResult longName = config({"--settings", (dir / "x" / std::string(300, 'n') / "s.reg").string(),
+                                        "--end-delay", "5"});
+    EXPECT_EQ(2, longName.status);
+    EXPECT_NE(std::string::npos, longName.err.find("a name in its path is 300 bytes long")) << longName.err;
+    EXPECT_FALSE(fs::exists(dir / "x"));
+
+    writeSettings(linesOf(allEight));
+    const std::string bytes = readFile(settingsPath);
+    const ToolResult throughStdin = runShell(toolWords({"config", "--settings", "/dev/stdin", "--end-delay", "5",
+                                                        "--images-per-sec", "50"}) +
+                                             " < '" + settingsPath.string() + "'");
+    EXPECT_EQ(1, throughStdin.status);
+    EXPECT_NE(std::string::npos, throughStdin.err.find("nothing saved")) << throughStdin.err;
+    EXPECT_EQ(bytes, readFile(settingsPath));
+}
+} // namespace
+} // namespace lumetra
+
+namespace lumetra {
+namespace {
+// config reads a number as every other command does: decimal, or
+// hexadecimal after 0x; what goes into the box is that number.
+TEST_F(ConfigCommand, NumbersAreReadAsEveryCommandReadsThem)
+{
+    const ToolResult saved = config({"--end-delay", "0x10", "--images-per-sec", "0x32", "--object-size", "12"});
+    ASSERT_EQ(0, saved.status) << saved.err;
+    EXPECT_EQ(16u, stored().at("EndDelay"));
+    EXPECT_EQ(50u, stored().at("ImagesPerSec"));
+    const ToolResult traced = run({"trace", "--end-delay", "0x10", "--ticks", "0", "--seed", "1"});
+    EXPECT_EQ(0, traced.status) << traced.err;
+    const ToolResult refused = config({"--end-delay", "0x3d"});
+    EXPECT_EQ(2, refused.status);
+    EXPECT_NE(std::string::npos, refused.err.find("--end-delay 0x3d: Completion Delay: Entry must be between 0 and 60"))
+        << refused.err;
+    EXPECT_EQ(16u, stored().at("EndDelay"));
+}
+} // namespace
 } // namespace lumetra

@@ -69,10 +69,7 @@ std::vector<std::uint32_t> picture(const SoftwareSurface& surface)
 // then the clear of the whole window.
 void sized(VirtualClockHost& host, SoftwareSurface& surface, int width, int height)
 {
-    host.clientWidth = width;
-    host.clientHeight = height;
-    host.engine.onSize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
-    SaverEngine::onEraseBackground(surface, width, height);
+    resizeSaverWindow(host.engine, host, surface, width, height);
 }
 
 // What happens to both surfaces between two stretches of ticks.

@@ -134,6 +134,7 @@ struct FileBackend : StoreBackend {
     {
         std::string bytes = fs::exists(file) ? readBytes(file) : "REGEDIT4\r\n\r\n" + section + "\r\n";
         writeBytes(file, bytes + line + "\r\n");
+        fileKey.reload(); // the key decides from its own reading until told
     }
 };
 
@@ -292,13 +293,11 @@ TEST_F(SettingsFile, SaveChangesOneValueAndKeepsTheRest)
          "REGEDIT4\r\r" + section + "\r\"RadiusFactor\"=dword:0000001d\r",
          "REGEDIT4\r\r" + section + "\r\"RadiusFactor\"=dword:0000001d\r\"EndDelay\"=dword:00000007\r"},
         {"empty file", "", "REGEDIT4\r\n\r\n" + section + "\r\n\"EndDelay\"=dword:00000007\r\n"},
-        {"not a registry file: a header goes in front, nothing is lost",
-         "my notes\nabout colours\n",
-         "REGEDIT4\n\nmy notes\nabout colours\n\n" + section + "\n\"EndDelay\"=dword:00000007\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         writeBytes(file, row.before);
+        key.reload();
         settings.endDelay = 7;
         saveEndDelay(key, settings);
         EXPECT_EQ(row.after, readBytes(file));
@@ -358,7 +357,7 @@ TEST_F(SettingsFile, BadFilesLoadWhatTheyCanAndSavesKeepThem)
         {"truncated in a value", head + "\"EndDelay\"=dword:00000005\n\"RadiusFactor\"=dword:000",
          {{StoredValue::EndDelay, 5}}},
         {"truncated in the section name", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\software\\vorl", {}},
-        {"truncated in the header", "REGED", {}},
+        {"truncated in the header", "REGED", {}, {}, "not a registry header"},
         {"truncated in hex data", head + "\"EndDelay\"=dword:00000005\n\"Blob\"=hex:00,01,\\",
          {{StoredValue::EndDelay, 5}}},
         {"binary junk among the values",
@@ -366,7 +365,7 @@ TEST_F(SettingsFile, BadFilesLoadWhatTheyCanAndSavesKeepThem)
          {{StoredValue::EndDelay, 5}, {StoredValue::ObjectShape, 36}}},
         {"nothing but binary junk", junk, {}, {}, "zero bytes"},
         {"empty file", "", {}},
-        {"no header", section + "\n\"EndDelay\"=dword:00000005\n", {}, {{StoredValue::EndDelay, 5}}},
+        {"no header", section + "\n\"EndDelay\"=dword:00000005\n", {}, {}, "not a registry header"},
         {"UTF-16LE with its mark, version 5",
          utf16("Windows Registry Editor Version 5.00\r\n\r\n" + section + "\r\n" + crlfValues), allEightLoaded},
         {"UTF-8 with its mark", "\xEF\xBB\xBF" + head + allEightValues, allEightLoaded},
@@ -403,6 +402,7 @@ TEST_F(SettingsFile, BadFilesLoadWhatTheyCanAndSavesKeepThem)
             applyStoredNumber(expected, value, number);
 
         writeBytes(file, row.bytes);
+        key.reload();
         settings = SaverSettings{};
         key.clearProblem();
         settings = loadSettings(key, settings);
@@ -498,6 +498,11 @@ TEST_F(SettingsFile, AFileThatCannotBeUsedIsLeftAloneAndSaysWhy)
         bool asNobody = false;
     };
     auto sameBytes = [good](const fs::path& path) { return readBytes(path) == good; };
+    std::string utf32("\xFF\xFE\0\0", 4);
+    for (char c : good) {
+        utf32.push_back(c);
+        utf32.append(3, '\0');
+    }
     const Row rows[] = {
         {"a folder",
          [](const fs::path& path) { writeBytes(path / "inside", "kept"); },
@@ -556,10 +561,26 @@ TEST_F(SettingsFile, AFileThatCannotBeUsedIsLeftAloneAndSaysWhy)
              fs::permissions(path.parent_path(), fs::perms::all);
          },
          sameBytes, nullptr, "may not write it (mode 0644)", true},
-        {"a text that is not a registry export: a save puts the header in front",
-         [](const fs::path& path) { writeBytes(path, "my notes\n"); },
-         [](const fs::path& path) { return readBytes(path).starts_with("REGEDIT4"); },
-         "its first line is not a registry header", nullptr},
+        {"a text that is not a registry export", [](const fs::path& path) { writeBytes(path, "my notes\n"); },
+         [](const fs::path& path) { return readBytes(path) == "my notes\n"; }, "not a registry header",
+         "not a registry header"},
+        {"a registry export in UTF-32, which is not read",
+         [utf32](const fs::path& path) { writeBytes(path, utf32); },
+         [utf32](const fs::path& path) { return readBytes(path) == utf32; }, "", ""},
+        {"a doubled byte-order mark",
+         [](const fs::path& path) { writeBytes(path, "\xEF\xBB\xBF\xEF\xBB\xBFREGEDIT4\n"); },
+         [](const fs::path& path) { return readBytes(path) == "\xEF\xBB\xBF\xEF\xBB\xBFREGEDIT4\n"; },
+         "not a registry header", "not a registry header"},
+        {"a link to a text of the user's",
+         [](const fs::path& path) {
+             writeBytes(path.parent_path() / "notes.txt", "root:x:0:0:root:/root:/bin/bash\n");
+             fs::create_symlink("notes.txt", path);
+         },
+         [](const fs::path& path) {
+             return fs::is_symlink(path) &&
+                    readBytes(path.parent_path() / "notes.txt") == "root:x:0:0:root:/root:/bin/bash\n";
+         },
+         "not a registry header", "not a registry header"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -700,7 +721,8 @@ TEST_F(SettingsFile, ALoadSeesAnEditMadeInPlace)
     for (const char* delay : {"00000005", "00000006", "00000007"}) {
         SCOPED_TRACE(delay);
         writeBytes(file, "REGEDIT4\n\n" + section + "\n\"EndDelay\"=dword:" + delay + "\n");
-        settings = loadSettings(key, settings);
+        SettingsFileKey fresh(file.string()); // as each run of the tool makes its key
+        settings = loadSettings(fresh, settings);
         EXPECT_EQ(std::stoi(delay), settings.endDelay);
     }
 }

@@ -37,8 +37,8 @@ protected:
     std::string toolWords(const std::vector<std::string>& args) const;
     ToolResult runShell(const std::string& words);
     // The tool started and left running, in the usual environment and the
-    // test's folder, with SIGINT and SIGTERM as they are by default; finish
-    // waits for it.
+    // test's folder, with every signal as it is by default and no core
+    // files; finish waits for it.
     pid_t start(const std::vector<std::string>& args);
     ToolResult finish(pid_t tool);
 

@@ -68,6 +68,10 @@ TEST_F(ToolTest, BadUsageIsRefusedWithStatusTwoAndNamesTheArgument)
         {{"trace", "--size", "16385x10"}, "each side must be 1 to 16384"},
         {{"render", "--out", "a.png", "--size", "16384x16384"}, "pixels"},
         {{"trace", "--seed", "-3"}, "--seed -3"},
+        {{"render", "--out", "a.png", "--jobs", "0"}, "--jobs 0: expected a number of threads from 1 to 256"},
+        {{"render", "--out", "a.png", "--jobs", "257"}, "--jobs 257"},
+        {{"render", "--out", "a.png", "--jobs", ""}, "--jobs ''"},
+        {{"trace", "--jobs", "2"}, "--jobs"}, // only render writes a PNG
         {{"trace", "--cycles", "0"}, "--cycles 0"},
         {{"trace", "--cycles", "1", "--ticks", "2"}, "--ticks"},
         {{"trace", "--colour", "purple"}, "--colour purple"},
@@ -81,6 +85,15 @@ TEST_F(ToolTest, BadUsageIsRefusedWithStatusTwoAndNamesTheArgument)
         {{"trace", "--seed", ""}, "--seed '': expected a number"},
         {{"trace", "--size", ""}, "--size '': expected WIDTHxHEIGHT"},
         {{"trace", "--images-per-sec", ""}, "--images-per-sec '': not a whole number"},
+        {{"trace", "--size=", "10x10"}, "--size=: the value after = is empty"},
+        {{"trace", "--seed=", "5"}, "--seed=: the value after = is empty"},
+        {{"render", "--defaults", "--out="}, "--out=: the value after = is empty"},
+        {{"config", "--end-delay=", "5"}, "--end-delay=: the value after = is empty"},
+        // A flag is on by being there: it takes no value, not even "false".
+        {{"trace", "--defaults=false"}, "--defaults=false: --defaults takes no value"},
+        {{"trace", "--defaults=true"}, "--defaults takes no value"},
+        {{"config", "--select-all=no"}, "--select-all takes no value"},
+        {{"run", "--fullscreen=0"}, "--fullscreen takes no value"},
         {{"trace", "--shapes", ""}, "--shapes: the list is empty"},
         {{"trace", "--settings", ""}, "--settings: the file name is empty"},
         {{"config", "--settings", ""}, "--settings: the file name is empty"},
@@ -121,6 +134,13 @@ TEST_F(ToolTest, HelpAndVersion)
     ToolResult renderHelp = run({"render", "--help"});
     EXPECT_EQ(renderHelp.status, 0);
     EXPECT_NE(renderHelp.out.find("--images-per-sec"), std::string::npos);
+    // What an option cannot go with is said in its description, not on the option's own line.
+    ToolResult runHelp = run({"run", "--help"});
+    EXPECT_EQ(runHelp.out.find("Excludes"), std::string::npos) << runHelp.out;
+    for (const char* line : {"  --root                      In the window named by XSCREENSAVER_WINDOW",
+                             "(not with --window, --fullscreen)", "--fps", "--delay MICROSECONDS"})
+        EXPECT_NE(runHelp.out.find(line), std::string::npos) << line;
+    EXPECT_NE(renderHelp.out.find("--jobs N"), std::string::npos);
     ToolResult version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_NE(version.out.find("lumetra 1.10"), std::string::npos);
@@ -343,12 +363,13 @@ TEST_F(ToolTest, APictureReplacesAFileWholeOrNotAtAll)
     EXPECT_EQ(picture, piped.out);
 }
 
-// SIGTERM or SIGINT while the picture is being written ends the run as the
-// signal does, and leaves the old picture whole and no temporary file.
+// A signal that ends the process, while the picture is being written, ends
+// the run as the signal does, and leaves the old picture whole and no
+// temporary file: SIGTERM and SIGINT, and the others whose default ends it.
 TEST_F(ToolTest, ASignalDuringTheWriteLeavesTheOldPicture)
 {
     const std::string oldPicture = "the old picture, kept whole";
-    for (int signal : {SIGTERM, SIGINT}) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF}) {
         SCOPED_TRACE(strsignal(signal));
         std::ofstream(dir / "big.png") << oldPicture;
         // A picture large enough to take a while to write; the signal goes
@@ -516,4 +537,80 @@ TEST_F(ToolTest, ARenderBeyondTheMemoryLimitSaysSoAndKeepsTheOldPicture)
 #endif
 }
 
+} // namespace lumetra
+
+namespace lumetra {
+namespace {
+// A link in a sticky folder that all may write (/tmp) is followed only where
+// the kernel's fs.protected_symlinks would let open() follow it, whatever
+// this machine sets: when this user or the folder's owner made it. Another
+// user's link there is refused with the reason and its target is left
+// alone, for a picture, a settings load and a settings save.
+TEST_F(ToolTest, LinksInSharedFoldersAreFollowedOnlyAsTheKernelWould)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's link needs root to make";
+    const fs::path shared = dir / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(0, ::chmod(shared.c_str(), 01777));
+    const fs::path victim = dir / "victim";
+    const std::string kept = "REGEDIT4\n\n" + settingsSection + "\n\"EndDelay\"=dword:00000005\n";
+    struct Row {
+        const char* what;
+        uid_t folderOwner, linkOwner;
+        bool followed;
+    };
+    const Row rows[] = {
+        {"another user's link in root's shared folder", 0, 65534, false},
+        {"this user's own link", 0, 0, true},
+        {"the folder owner's link", 65534, 65534, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_EQ(0, ::chown(shared.c_str(), row.folderOwner, row.folderOwner));
+        for (const char* name : {"x.png", "s.reg", "folder"}) {
+            std::error_code ignored;
+            fs::remove(shared / name, ignored);
+        }
+        fs::remove_all(victim);
+        fs::create_directory(victim);
+        std::ofstream(victim / "target.png") << kept;
+        std::ofstream(victim / "target.reg") << kept;
+        fs::create_symlink(victim / "target.png", shared / "x.png");
+        fs::create_symlink(victim / "target.reg", shared / "s.reg");
+        fs::create_symlink(victim, shared / "folder");
+        for (const char* name : {"x.png", "s.reg", "folder"})
+            ASSERT_EQ(0, ::lchown((shared / name).c_str(), row.linkOwner, row.linkOwner));
+
+        const ToolResult picture =
+            run({"render", "--defaults", "--seed", "1", "--ticks", "1", "--size", "8x8", "--out", (shared / "x.png").string()});
+        const ToolResult inFolder = run({"render", "--defaults", "--seed", "1", "--ticks", "1", "--size", "8x8", "--out",
+                                         (shared / "folder" / "new.png").string()});
+        const ToolResult loaded = run({"settings", "--settings", (shared / "s.reg").string()});
+        if (row.followed) {
+            EXPECT_EQ(0, picture.status) << picture.err;
+            EXPECT_EQ("\x89PNG", readFile(victim / "target.png").substr(0, 4));
+            EXPECT_EQ(0, inFolder.status) << inFolder.err;
+            EXPECT_TRUE(fs::exists(victim / "new.png"));
+            EXPECT_EQ("", loaded.err);
+            EXPECT_NE(std::string::npos, loaded.out.find("end-delay 5\n")) << loaded.out;
+            continue;
+        }
+        const std::string reason = "in the shared folder " + shared.string() + " (sticky and writable by all)";
+        EXPECT_EQ(1, picture.status);
+        EXPECT_NE(std::string::npos, picture.err.find(reason)) << picture.err;
+        EXPECT_EQ(1, inFolder.status);
+        EXPECT_NE(std::string::npos, inFolder.err.find(reason)) << inFolder.err;
+        EXPECT_FALSE(fs::exists(victim / "new.png"));
+        EXPECT_NE(std::string::npos, loaded.err.find("not used: it leads through the symbolic link")) << loaded.err;
+        EXPECT_NE(std::string::npos, loaded.out.find("end-delay 1\n")) << loaded.out; // the defaults
+        const ToolResult saved = run({"config", "--settings", (shared / "s.reg").string(), "--end-delay", "9"});
+        EXPECT_EQ(1, saved.status);
+        EXPECT_NE(std::string::npos, saved.err.find(reason)) << saved.err;
+        EXPECT_EQ(kept, readFile(victim / "target.png"));
+        EXPECT_EQ(kept, readFile(victim / "target.reg"));
+        EXPECT_TRUE(fs::is_symlink(shared / "x.png"));
+    }
+}
+} // namespace
 } // namespace lumetra

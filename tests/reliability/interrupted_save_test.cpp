@@ -358,3 +358,34 @@ TEST(InterruptedSaveOnDisk, ReadOnlyDiskKeepsTheOldFile)
 } // namespace
 
 } // namespace lumetra
+
+namespace lumetra {
+namespace {
+// A load decides from one reading of the file: a file that another program
+// rewrites or grows while the eight values are read cannot give some values
+// of one text and the verdict of another. Each open of the file is counted.
+TEST(SettingsFileReading, ALoadReadsTheFileOnceFromOneDescriptor)
+{
+    std::string pattern = (fs::temp_directory_path() / "lumetra-reading-XXXXXX").string();
+    const fs::path folder = ::mkdtemp(pattern.data());
+    const fs::path file = folder / "settings.reg";
+    writeBytes(file, oldText);
+
+    armFileCallSeam(SeamAction::PassThrough, -1, 0, true);
+    SettingsFileKey key(file.string());
+    const SaverSettings loaded = loadSettings(key);
+    const std::vector<std::string> calls = fileCallSeam().calls;
+    disarmFileCallSeam();
+    EXPECT_EQ(1, std::count(calls.begin(), calls.end(), "open"));
+    EXPECT_EQ(5, loaded.endDelay);
+
+    // What the key read stands for the whole of its life: a rewrite after
+    // its first open does not reach the values it reads, until a reload.
+    writeBytes(file, newText);
+    EXPECT_EQ(5, loadSettings(key).endDelay);
+    key.reload();
+    EXPECT_EQ(7, loadSettings(key).endDelay);
+    fs::remove_all(folder);
+}
+} // namespace
+} // namespace lumetra

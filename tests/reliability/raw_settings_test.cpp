@@ -1,6 +1,8 @@
 // Stored values are used as they are found, with no range test: whatever a
 // registry or settings file holds, the saver runs its cycles in a window of
-// any size, with the documented fallbacks where a value cannot be used.
+// any size. Where a value cannot be used the load falls back: a missing value
+// takes its default, images per second outside 1 to 1000 read as missing, and
+// a negative completion delay holds nothing.
 #include <cstdint>
 #include <limits>
 #include <string>

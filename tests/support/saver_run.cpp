@@ -48,11 +48,8 @@ bool SaverRun::tick() { return runVirtualTick(*host, window); }
 
 void SaverRun::resize(int clientWidth, int clientHeight)
 {
-    host->clientWidth = clientWidth;
-    host->clientHeight = clientHeight;
-    host->engine.onSize(static_cast<std::uint32_t>(clientWidth), static_cast<std::uint32_t>(clientHeight));
     surface.resize(surfaceSide(clientWidth), surfaceSide(clientHeight));
-    SaverEngine::onEraseBackground(window, clientWidth, clientHeight);
+    resizeSaverWindow(host->engine, *host, window, clientWidth, clientHeight);
 }
 
 void SaverRun::close() { host->engine.onClose(*host); }

@@ -194,10 +194,7 @@ Picture replayed(std::uint32_t seed, int width, int height, const std::vector<Si
         for (; tick < change.afterTicks; ++tick)
             runVirtualTick(host, surface);
         surface.resize(change.width, change.height);
-        host.clientWidth = change.width;
-        host.clientHeight = change.height;
-        host.engine.onSize(static_cast<std::uint32_t>(change.width), static_cast<std::uint32_t>(change.height));
-        SaverEngine::onEraseBackground(surface, change.width, change.height);
+        resizeSaverWindow(host.engine, host, surface, change.width, change.height);
     }
     for (; tick < ticks; ++tick)
         runVirtualTick(host, surface);
@@ -258,6 +255,72 @@ TEST_F(LiveSaverTest, WindowShowsTheFrameThatRenderWritesForTheSameSeedSizeAndTi
         const Picture shown = readPng(shot);
         ASSERT_GT(shown.width, 0);
         EXPECT_EQ(differingPixels(shown, expected), 0);
+    }
+}
+
+// The options that every saver of XScreenSaver takes, as they take them.
+TEST_F(LiveSaverTest, TakesTheOptionsOfXScreenSaversSavers)
+{
+    // -delay is the period in whole milliseconds, 1 to 1000; --fastest is 1000 a second.
+    struct Rate {
+        std::vector<std::string> args;
+        const char* imagesPerSec;
+    };
+    for (const Rate& r : {Rate{{"-delay", "20000"}, "ImagesPerSec=50"}, Rate{{"-delay", "0"}, "ImagesPerSec=1000"},
+                          Rate{{"-delay", "5000000"}, "ImagesPerSec=1"}, Rate{{"-delay", "2999"}, "ImagesPerSec=500"},
+                          Rate{{"--images-per-sec", "7", "--fastest"}, "ImagesPerSec=1000"}}) {
+        SCOPED_TRACE(r.args[0] + " " + r.args[1]);
+        const fs::path log = dir / "log";
+        fs::remove(log);
+        std::vector<std::string> args{"-root", "--defaults", "--exit-after-ticks", "0", "--event-log", log.string()};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        expectCleanEnd(start(args), "the run");
+        const std::string settings = waitForLog(log, "settings", 0);
+        EXPECT_NE(settings.find(std::string(" ") + r.imagesPerSec + " "), std::string::npos) << settings;
+    }
+
+    // -geometry places and sizes the own window; -display names the display.
+    {
+        const fs::path log = dir / "log";
+        fs::remove(log);
+        ChildOptions noDisplay;
+        noDisplay.unsetEnvironment = {"DISPLAY"};
+        Child& run = start({"--window", "--defaults", "-geometry", "300x200+40+30", "-display", server.name(),
+                            "--event-log", log.string()},
+                           noDisplay);
+        const std::string ready = waitForLog(log, "ready");
+        ASSERT_NE(ready.find(" 300x200 "), std::string::npos) << ready << fileText(run.err);
+        const Window window = std::stoul(ready.substr(6), nullptr, 16);
+        int x = -1, y = -1;
+        Window child;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+        EXPECT_EQ(x, 40);
+        EXPECT_EQ(y, 30);
+        // The press alone: the window is gone before a release could reach it.
+        xdotool({"keydown", "--window", hex(window), "q"});
+        expectCleanEnd(run, "q");
+    }
+
+    // -mono: the frame that render writes, every colour drawn as white.
+    {
+        const std::string shot = (dir / "mono.png").string();
+        Child& run = start({"--window", "--defaults", "--size", "320x240", "--seed", "4", "--images-per-sec", "1000",
+                            "-mono", "--exit-after-ticks", "150", "--screenshot", shot});
+        expectCleanEnd(run, "the run");
+        Picture expected = render({"--size", "320x240", "--seed", "4", "--ticks", "150"}, "render.png");
+        for (std::uint32_t& pixel : expected.pixels)
+            pixel = pixel == 0 ? 0 : 0xFFFFFF;
+        EXPECT_EQ(differingPixels(readPng(shot), expected), 0);
+    }
+
+    // What no saver takes is still refused.
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"-root", "-bogus"}, {"-root", "-geometry", "3x"}, {"-root", "-delay", "soon"},
+          {"--window", "--size", "300x200", "-geometry", "300x200"}}) {
+        SCOPED_TRACE(bad.back());
+        Child& run = start(bad);
+        ASSERT_TRUE(waitForExit(run, exitWait));
+        EXPECT_EQ(run.status, 2) << fileText(run.err);
     }
 }
 
@@ -373,6 +436,32 @@ TEST_F(LiveSaverTest, FullScreenEndsOnInputButNotOnATremblingPointer)
             xdotool(c.input);
             expectCleanEnd(run, c.name);
         }
+    }
+}
+
+// The pointer's jitter through the saver itself: a move of up to 4 pixels
+// from where the pointer stood is ignored, a larger one ends the saver. A key
+// pressed after the move tells the two apart without waiting: the saver
+// handles its events in order, so the log's end names whichever came first.
+TEST_F(LiveSaverTest, FullScreenIgnoresMovesOfUpToFourPixels)
+{
+    struct Case {
+        int dx, dy;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 0}, Case{2, 0}, Case{3, 0}, Case{4, 0}, Case{5, 0}, Case{6, 0},
+                         Case{0, -1}, Case{0, -2}, Case{0, -3}, Case{0, -4}, Case{0, -5}, Case{0, -6},
+                         Case{-4, 4}, Case{-5, 4}}) {
+        const bool ends = std::max(std::abs(c.dx), std::abs(c.dy)) > 4;
+        SCOPED_TRACE("a move of " + std::to_string(c.dx) + ", " + std::to_string(c.dy));
+        xdotool({"mousemove", "600", "500"});
+        const fs::path log = dir / "log";
+        fs::remove(log);
+        Child& run = start({"--fullscreen", "--defaults", "--event-log", log.string()});
+        ASSERT_FALSE(waitForLog(log, "ready").empty());
+        xdotool({"mousemove", std::to_string(600 + c.dx), std::to_string(500 + c.dy)});
+        xdotool({"key", "a"});
+        expectCleanEnd(run, "the move, then a key");
+        EXPECT_FALSE(waitForLog(log, ends ? "end pointer" : "end key", 0).empty()) << fileText(log);
     }
 }
 
@@ -694,6 +783,24 @@ TEST_F(LiveSaverTest, BadWindowOrDisplayIsRefusedWithStatusTwo)
     }
 }
 
+// With standard error (or input, or output) closed, the X connection must not
+// take its place: the refusal's message once went into the X socket and the
+// saver hung in XCloseDisplay.
+TEST_F(LiveSaverTest, ClosedStandardStreamsEndABadWindowAsOpenOnesDo)
+{
+    for (const std::vector<int>& closed : {std::vector<int>{2}, std::vector<int>{0, 1}, std::vector<int>{0, 1, 2}}) {
+        SCOPED_TRACE(closed.size() == 1 ? "stderr" : closed.size() == 2 ? "stdin and stdout" : "all three");
+        ChildOptions options;
+        options.closedStreams = closed;
+        Child& run = start({"--window-id", "0x1fffff0", "--defaults"}, options);
+        ASSERT_TRUE(waitForExit(run, exitWait));
+        EXPECT_EQ(run.status, 2);
+        if (closed.size() == 2) {
+            EXPECT_NE(fileText(run.err).find("no such window"), std::string::npos) << fileText(run.err);
+        }
+    }
+}
+
 TEST_F(SixteenBitServerTest, OwnWindowTakesA32BitVisualAndShowsTheSameFrame)
 {
     const fs::path shot = dir / "shot.png";
@@ -903,6 +1010,8 @@ bool applyDescribed(const std::vector<std::string>& words, SaverSettings& settin
         settings.colourOption = value == "high" ? 10 : value == "medium" ? 30 : 50;
     else if (option == "--connect-dots")
         settings.joinTheDots = 1;
+    else if (option == "--fastest")
+        settings.stepInterval = stepIntervalFromImagesPerSec(1000);
     else if (option == "--add-shapes" && bit(shapes, value))
         settings.objectShape |= bit(shapes, value);
     else if (option == "--remove-shapes" && bit(shapes, value))
@@ -932,7 +1041,8 @@ std::string settingsLine(const SaverSettings& settings)
 TEST_F(LiveSaverTest, UnderXScreenSaverTheDescriptionsArgumentsAreTheWholeOfTheSettings)
 {
     const std::vector<DescribedArgument> described = describedArguments(fileText(LUMETRA_XML));
-    ASSERT_EQ(described.size(), 3u + 3u + 1u + 8u + 3u + 9u); // numbers, colours, connect dots, shapes, rotations, zoom
+    // numbers, colours, the top rate, connect dots, shapes, rotations, zoom
+    ASSERT_EQ(described.size(), 3u + 3u + 1u + 1u + 8u + 3u + 9u);
 
     // The description's defaults are the saver's initial values.
     const SaverSettings initial;
@@ -1022,7 +1132,9 @@ TEST_F(LiveSaverTest, UnderXScreenSaverTheDescriptionsArgumentsAreTheWholeOfTheS
         if (argument.control != "number")
             continue;
         std::vector<std::string> over{"-root"};
-        const auto words = wordsOf(argument.words, argument.high + 1);
+        // The pane's rate stops at 500, with a box for 1000 beside it; the saver takes up to 1000.
+        const long past = argument.words.rfind("--images-per-sec", 0) == 0 ? 1001 : argument.high + 1;
+        const auto words = wordsOf(argument.words, past);
         over.insert(over.end(), words.begin(), words.end());
         Child& run = start(over);
         ASSERT_TRUE(waitForExit(run, exitWait));

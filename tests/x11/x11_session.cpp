@@ -164,6 +164,8 @@ Child spawn(const std::vector<std::string>& argv, const std::string& display, co
         }
         for (const std::string& name : options.unsetEnvironment)
             unsetenv(name.c_str());
+        for (int stream : options.closedStreams)
+            close(stream);
         std::vector<char*> words;
         for (const std::string& word : argv)
             words.push_back(const_cast<char*>(word.c_str()));

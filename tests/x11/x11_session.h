@@ -41,6 +41,7 @@ struct Child {
 struct ChildOptions {
     std::vector<std::string> setEnvironment;   // NAME=VALUE
     std::vector<std::string> unsetEnvironment; // NAME
+    std::vector<int> closedStreams;            // 0, 1, 2: closed, as a shell's <&- >&- 2>&- close them
 };
 
 class XvfbServer {

@@ -4,9 +4,11 @@
 // points are global, as the module's exports must be.
 #include <cstdint>
 #include <emscripten.h>
+#include <span>
 #include <string>
 
 #include "engine/cycle_path.h"
+#include "portable/host/dismissal.h"
 #include "settings/dialog/configuration_dialog.h"
 #include "settings/record/saver_settings.h"
 #include "settings/store/settings_store.h"
@@ -97,6 +99,10 @@ EMSCRIPTEN_KEEPALIVE int lumetraFigureWake(CanvasFigure* figure, double nowMs) {
 
 EMSCRIPTEN_KEEPALIVE double lumetraFigureNextWake(const CanvasFigure* figure) { return figure->nextWakeMs(); }
 
+// Whether a pointer dx, dy device pixels from where it first stood ends the
+// full-screen figure: the rule of every host.
+EMSCRIPTEN_KEEPALIVE int lumetraBeyondPointerJitter(int dx, int dy) { return lumetra::beyondPointerJitter(dx, dy) ? 1 : 0; }
+
 EMSCRIPTEN_KEEPALIVE int lumetraFigureHolding(const CanvasFigure* figure) { return figure->holding() ? 1 : 0; }
 
 // The ticks of one cycle: one per step of its path.
@@ -152,14 +158,12 @@ EMSCRIPTEN_KEEPALIVE int lumetraDialogTakeSaved(PanelDialog* panel, ScriptSettin
 // dialog's tables do not name (Connect Dots and the buttons are the page's own).
 EMSCRIPTEN_KEEPALIVE const char* lumetraControlLabel(int id)
 {
-    const struct {
-        const lumetra::DialogBox* boxes;
-        int count;
-    } groups[4] = {{lumetra::shapeBoxes, 8}, {lumetra::rotationBoxes, 3}, {lumetra::zoomBoxes, 9}, {lumetra::colourBoxes, 3}};
-    for (const auto& group : groups) {
-        for (int i = 0; i < group.count; ++i) {
-            if (group.boxes[i].id == id)
-                return group.boxes[i].label;
+    const std::span<const lumetra::DialogBox> groups[] = {lumetra::shapeBoxes, lumetra::rotationBoxes,
+                                                           lumetra::zoomBoxes, lumetra::colourBoxes};
+    for (const std::span<const lumetra::DialogBox> group : groups) {
+        for (const lumetra::DialogBox& box : group) {
+            if (box.id == id)
+                return box.label;
         }
     }
     if (const lumetra::NumberBox* box = lumetra::numberBoxFor(id))

@@ -1,5 +1,6 @@
 #include "web/host/canvas_figure.h"
 
+#include <cmath>
 #include <cstddef>
 
 namespace lumetra {
@@ -10,23 +11,34 @@ namespace {
 // 0.75 ms at 256, 0.85 ms at 2048 and 2.2 ms as one bounding rectangle, and
 // large circles gain as much.
 constexpr long rectangleCost = 256;
+
+std::int64_t nanosecondsOf(double ms) { return std::llround(ms * static_cast<double>(nanosecondsPerMillisecond)); }
 } // namespace
 
 CanvasFigure::CanvasFigure(const SaverSettings& settings, std::uint32_t seed, int width, int height, double nowMs)
-    : surface_(width, height), host_(settings)
+    : surface_(width, height), host_(settings, pageCatchUpNs)
 {
     rgba_.assign(static_cast<std::size_t>(surface_.width()) * static_cast<std::size_t>(surface_.height()) * 4u, 0);
-    startPageHost(host_, surface_, width, height, seed, nowMs);
+    startClockedHost(host_, surface_, width, height, seed, nanosecondsOf(nowMs));
 }
 
 void CanvasFigure::resize(int width, int height)
 {
     surface_.resize(width, height);
     rgba_.assign(static_cast<std::size_t>(surface_.width()) * static_cast<std::size_t>(surface_.height()) * 4u, 0);
-    resizePageHost(host_, surface_, width, height);
+    resizeSaverWindow(host_.engine, host_, surface_, width, height);
 }
 
-int CanvasFigure::wake(double nowMs) { return wakePageHost(host_, surface_, nowMs); }
+int CanvasFigure::wake(double nowMs)
+{
+    return static_cast<int>(wakeClockedHost(host_, surface_, nanosecondsOf(nowMs)));
+}
+
+double CanvasFigure::nextWakeMs() const
+{
+    const std::int64_t at = nextWakeNs(host_);
+    return at < 0 ? -1.0 : static_cast<double>(at) / static_cast<double>(nanosecondsPerMillisecond);
+}
 
 const std::vector<DamageRect>& CanvasFigure::takeChanges()
 {

@@ -1,6 +1,8 @@
 #pragma once
-// One figure on one canvas: a saver window of its own (settings, engine, page
-// host, software surface) and the canvas's copy of its pixels. A page makes
+// One figure on one canvas: a saver window of its own (settings, engine, a
+// clocked host that catches up within 50 ms, software surface) and the
+// canvas's copy of its pixels. The page's clock is performance.now(), in
+// milliseconds; the host counts in nanoseconds. A page makes
 // one per canvas; figures share nothing but the engine's read-only tables.
 //
 // The canvas takes RGBA bytes while the surface keeps GDI's 0x00RRGGBB words,
@@ -11,7 +13,7 @@
 
 #include "portable/raster/software_surface.h"
 #include "settings/record/saver_settings.h"
-#include "web/host/page_host.h"
+#include "portable/host/clocked_host.h"
 
 namespace lumetra {
 
@@ -25,7 +27,8 @@ public:
     void resize(int width, int height);
     // A wake of the page's clock; the ticks it delivered.
     int wake(double nowMs);
-    double nextWakeMs() const { return lumetra::nextWakeMs(host_); }
+    // When the figure next has something to do; negative when nothing is scheduled.
+    double nextWakeMs() const;
     bool holding() const { return host_.engine.holding(); }
 
     int width() const { return surface_.width(); }
@@ -42,7 +45,7 @@ public:
 
 private:
     SoftwareSurface surface_;
-    PageHost host_;
+    ClockedHost host_;
     std::vector<std::uint8_t> rgba_;
     std::vector<DamageRect> changes_;
 };

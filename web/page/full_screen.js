@@ -4,14 +4,13 @@
 // beyond the saver's jitter ends it; the screen is kept awake meanwhile where
 // the browser has a wake lock.
 
-// A pointer at this many device pixels or fewer from where it first stood, in
-// either direction, has not been moved by a user (cursorJitterPixels in
-// windows/saver_library.h).
-const jitterPixels = 4;
-
 export class FullScreen {
-    constructor(element) {
+    // beyondJitter(dx, dy): whether a pointer dx, dy device pixels from where
+    // it first stood has been moved by a user, by the rule every host follows
+    // (portable/host/dismissal.h, in the module).
+    constructor(element, beyondJitter) {
         this.element = element;
+        this.beyondJitter = beyondJitter;
         this.first = null;
         this.wakeLock = null;
         this.onEnd = () => this.end();
@@ -59,7 +58,7 @@ export class FullScreen {
             this.first = { x, y };
             return;
         }
-        if (Math.abs(x - this.first.x) > jitterPixels || Math.abs(y - this.first.y) > jitterPixels)
+        if (this.beyondJitter(Math.round(x - this.first.x), Math.round(y - this.first.y)))
             this.end();
     }
 

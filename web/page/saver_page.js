@@ -51,7 +51,8 @@ export class SaverPage {
         this.size = null;
         this.idleTimer = null;
         this.reducedMotion = matchMedia('(prefers-reduced-motion: reduce)').matches;
-        this.fullScreen = new FullScreen(document.getElementById('stage'));
+        this.fullScreen = new FullScreen(document.getElementById('stage'),
+                                         (dx, dy) => lumetra._lumetraBeyondPointerJitter(dx, dy) !== 0);
         this.panel = new SettingsPanel(lumetra, document.getElementById('settings'), document.getElementById('warning'),
                                        (saved, storedAll) => this.settingsSaved(saved, storedAll));
     }
