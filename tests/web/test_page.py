@@ -93,7 +93,7 @@ class SaverPage(unittest.TestCase):
         self.run_ticks(300)
         _, _, here = self.canvas()
         self.driver.find_element(By.ID, 'copy-link').click()
-        link = self.driver.find_element(By.ID, 'link').get_attribute('value')
+        link = browser.wait_for(self.driver, 'return document.getElementById("link").value')
         self.assertRegex(link, r'index\.html\?seed=\d+&images-per-sec=50&object-size=8&end-delay=1&'
                                r'connect-dots=off&colour=high&shapes=diamond,star6&rotations=clockwise&'
                                r'zoom=high,1-phase,4-phase$')
@@ -287,7 +287,7 @@ class SaverPage(unittest.TestCase):
         self.run_ticks(2 * 361 + 150)
         _, _, here = self.canvas()
         self.driver.find_element(By.ID, 'copy-link').click()
-        link = self.driver.find_element(By.ID, 'link').get_attribute('value')
+        link = browser.wait_for(self.driver, 'return document.getElementById("link").value')
         self.assertTrue(link.endswith('&ticks=722'), link)
 
         other = browser.start_browser()
@@ -348,15 +348,16 @@ class SaverPage(unittest.TestCase):
         figure = 'lumetraTestClock.figures[0]'
         # Space pauses: time passes and nothing is drawn.
         body.send_keys(' ')
-        self.assertEqual(self.driver.find_element(By.ID, 'pause').text, 'Play')
+        browser.wait_for(self.driver, 'return document.getElementById("pause").textContent === "Play"')
         self.driver.execute_script('lumetraTestClock.advanceTo(lumetraTestClock.now() + 10000)')
         self.assertEqual(self.driver.execute_script(f'return {figure}.ticks'), 100)
         # Space again plays on from there.
         body.send_keys(' ')
-        self.assertEqual(self.driver.find_element(By.ID, 'pause').text, 'Pause')
+        browser.wait_for(self.driver, 'return document.getElementById("pause").textContent === "Pause"')
         self.assertEqual(self.run_ticks(200), 200)
         # N finishes this figure and starts the next, which draws as render's next cycle.
         body.send_keys('n')
+        browser.wait_for(self.driver, f'return {figure}.ticks >= 361')
         self.assertEqual(self.driver.execute_script(f'return [{figure}.ticks, {figure}.holding]'), [361, False])
         self.run_ticks(361 + 120)
         width, _, page = self.canvas()
@@ -373,7 +374,7 @@ class SaverPage(unittest.TestCase):
         self.assertEqual(self.driver.execute_script(f'return {figure}.ticks') - before, 100)
         # ? lists the keys.
         body.send_keys('?')
-        self.assertTrue(self.driver.execute_script('return document.getElementById("help").open'))
+        browser.wait_for(self.driver, 'return document.getElementById("help").open')
         self.assertIn('Space', self.driver.find_element(By.ID, 'help').text)
 
     def test_the_toolbar_hides_after_three_seconds_without_input_and_shows_on_a_move(self):
@@ -410,6 +411,7 @@ class SaverPage(unittest.TestCase):
             self.assertTrue(page == expected, browser.first_difference(width, expected, page))
             # Play goes on from there: the hold, then the next figure.
             driver.find_element(By.ID, 'pause').click()
+            browser.wait_for(driver, 'return document.getElementById("pause").textContent === "Pause"')
             self.assertEqual(driver.execute_script(
                 'return lumetraTestClock.runTicks(lumetraTestClock.figures[0], 400)'), 400)
         finally:
