@@ -14,7 +14,7 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev
                g++-mingw-w64-i686-posix wine wine32:i386 xvfb x11-apps xdotool imagemagick
                clang libclang-rt-14-dev xscreensaver openbox
                nsis zip unzip dpkg-dev lintian wine64
-               emscripten chromium chromium-driver python3-selenium npm)
+               emscripten chromium chromium-driver python3-selenium)
 
 # shellcheck source=scripts/packages.sh
 . "$root/scripts/packages.sh"
@@ -36,6 +36,9 @@ demo)
     ;;
 test)
     installPackages "${demo_packages[@]}" "${test_packages[@]}"
+    # npm, for axe-core: Debian's package, unless a node from elsewhere (which
+    # brings its own npm, and conflicts with Debian's) is there already.
+    command -v npm >/dev/null || installPackages npm
     cd "$root"
     build_linux ON -DLUMETRA_BENCH=ON
     ctest --preset default -j "$jobs"
