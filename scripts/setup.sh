@@ -38,6 +38,9 @@ demo)
     ;;
 test)
     installPackages "${demo_packages[@]}" "${test_packages[@]}"
+    # npm, for axe-core: Debian's package, unless a node from elsewhere (which
+    # brings its own npm, and conflicts with Debian's) is there already.
+    command -v npm >/dev/null || installPackages npm
     cd "$root"
     build_linux ON -DLUMETRA_BENCH=ON
     ctest --preset default -j "$jobs"
@@ -55,8 +58,9 @@ test)
     fi
     # The release: built, installed and removed as its users would (scripts/release-tests.sh).
     "$root/scripts/release-tests.sh"
-    # The browser build: the site in headless Chromium against the native tool (scripts/web-tests.sh).
-    "$root/scripts/web-tests.sh"
+    # The browser build: the site in headless Chromium against the native tool (scripts/web-tests.sh),
+    # which checks the pages with axe-core from npm.
+    "$root/scripts/web-tests.sh" --install-axe
     ;;
 *)
     echo "usage: scripts/setup.sh demo|test" >&2
