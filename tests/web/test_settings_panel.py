@@ -52,7 +52,7 @@ CASES = [
     ('the-ends-of-the-ranges', [], ['--images-per-sec', '1000', '--object-size', '0', '--end-delay', '60'], None),
     # config reads its numbers as render does, with no plus sign; the box's own reading of one
     # is the dialog's (tests/settings).
-    ('signs-and-leading-zeros', [], ['--images-per-sec', '007', '--object-size', '0500', '--end-delay', '-0'], None),
+    ('signs-and-leading-zeros', [], ['--images-per-sec', '+007', '--object-size', '0500', '--end-delay', '-0'], None),
     ('stored-values-beyond-the-boxes', {'RadiusFactor': 900, 'EndDelay': 90, 'ImagesPerSec': 0},
      ['--colour', 'low'], None),
     ('a-rate-of-zero', ['--images-per-sec', '40'], ['--images-per-sec', '0'], {'--images-per-sec': '40'}),
