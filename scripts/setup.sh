@@ -12,7 +12,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 demo_packages=(cmake g++ make pkg-config libcli11-dev zlib1g-dev libpng-dev libx11-dev libxext-dev libx11-xcb-dev libxcb-shm0-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev
                g++-mingw-w64-i686-posix wine wine32:i386 xvfb x11-apps xdotool imagemagick
-               clang libclang-rt-14-dev xscreensaver openbox
+               clang libclang-rt-14-dev xscreensaver openbox strace
                nsis zip unzip dpkg-dev lintian wine64
                emscripten chromium chromium-driver python3-selenium)
 
