@@ -54,11 +54,16 @@ struct GoalCase {
     std::uint32_t shape; // 0: the default settings
     bool trail;
     int radius;
+    std::uint32_t zoom = 0; // the zoom choices; none unless given
 };
 
 SaverSettings goalSettings(const GoalCase& c)
 {
-    return c.shape == 0 ? defaultCaseSettings() : caseSettings(c.shape, c.trail, c.radius);
+    if (c.shape == 0)
+        return defaultCaseSettings();
+    SaverSettings settings = caseSettings(c.shape, c.trail, c.radius);
+    settings.zoomOption = c.zoom;
+    return settings;
 }
 
 // The stores of one cycle as our surface makes them. At no cost of a
@@ -492,6 +497,8 @@ const GoalCase arcCases[] = {
     {"circle/outline/size25", ShapeCircle, false, 269},
     {"circle/outline/size50", ShapeCircle, false, 539},
     {"circle/outline/size500", ShapeCircle, false, 5390},
+    // Zooming: the box's size changes every tick, so no walked quadrant is kept.
+    {"circle/outline/size500-zoom", ShapeCircle, false, 5390, ZoomMedium | ZoomOnePhase},
 };
 const GoalCase areaCases[] = {
     {"defaults", 0, false, 0},
@@ -523,7 +530,8 @@ void registerGoalBenchmarks()
             ->Unit(benchmark::kMillisecond);
     }
     for (const GoalCase& c : areaCases) {
-        for (const long cost : {putRectangleCost, 256L, 64L, 16L, 4L, 0L}) {
+        // The live saver's cost among them, and the one it had before (1,024).
+        for (const long cost : {1024L, 256L, 64L, 16L, 4L, 0L}) {
             benchmark::RegisterBenchmark(
                 (std::string("goal/area/") + c.name + "/cost" + std::to_string(cost)).c_str(), areaGoal, c, cost)
                 ->Iterations(1)

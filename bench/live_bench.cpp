@@ -51,6 +51,11 @@ struct LiveCase {
     double floorRatioGoal = 0;
     double saverShareGoal = 0;
     double serverShareGoal = 0;
+    // What a rectangle put costs, in pixels; -1 for the saver's own figure.
+    long rectangleCost = -1;
+    // The server's floor: the put of one square of this side at the same
+    // rate (lumetra_put_floor), measured alone before the saver; 0 for none.
+    int serverFloorSide = 0;
 };
 
 std::vector<std::string> saverCommand(const std::string& display, unsigned long window, const LiveCase& c)
@@ -64,6 +69,8 @@ std::vector<std::string> saverCommand(const std::string& display, unsigned long 
                                      std::to_string(c.imagesPerSec)};
     if (!c.shm)
         argv.push_back("--no-shm");
+    if (c.rectangleCost >= 0)
+        argv.insert(argv.end(), {"--rectangle-cost", std::to_string(c.rectangleCost)});
     argv.insert(argv.end(), c.object.begin(), c.object.end());
     return argv;
 }
@@ -134,6 +141,26 @@ CpuShares measureCpu(const std::string& display, unsigned long window, pid_t ser
     return shares;
 }
 
+// The X server's CPU time, as a share of a core, under lumetra_put_floor
+// alone: what putting the side x side pixels a tick changes costs it at the
+// rate. Negative when the floor failed.
+double measureServerFloor(pid_t server, const LiveCase& c)
+{
+    const double started = nowSeconds();
+    const pid_t floor = startChild({LUMETRA_PUT_FLOOR, std::to_string(c.imagesPerSec), std::to_string(c.serverFloorSide)});
+    if (floor < 0)
+        return -1;
+    sleepSeconds(settleSeconds);
+    const double t0 = nowSeconds(), s0 = processCpuSeconds(server), f0 = processCpuSeconds(floor);
+    sleepSeconds(measuredSeconds(c.imagesPerSec));
+    const double t1 = nowSeconds(), s1 = processCpuSeconds(server), f1 = processCpuSeconds(floor);
+    kill(floor, SIGTERM);
+    const ChildUsage usage = waitForChild(floor, started);
+    if (s0 < 0 || s1 < 0 || f0 < 0 || f1 < 0 || usage.status != 128 + SIGTERM)
+        return -1;
+    return (s1 - s0) / (t1 - t0);
+}
+
 void setGoal(benchmark::State& state, const char* name, double figure, double goal)
 {
     if (goal <= 0)
@@ -157,7 +184,15 @@ void liveBenchmark(benchmark::State& state, LiveCase c)
     CpuShares shares;
     PutTotals totals;
     double logSeconds = 0;
+    double serverFloor = -1;
     for (auto _ : state) {
+        if (c.serverFloorSide > 0 && server > 0) {
+            serverFloor = measureServerFloor(server, c);
+            if (serverFloor <= 0) {
+                state.SkipWithError("lumetra_put_floor ended early or failed");
+                break;
+            }
+        }
         shares = measureCpu(display, probe.root, server, c);
         if (!shares.ok) {
             state.SkipWithError("lumetra run or the wake-up floor ended early or failed");
@@ -187,6 +222,14 @@ void liveBenchmark(benchmark::State& state, LiveCase c)
     setGoal(state, "saver/floor", ratio, c.floorRatioGoal);
     setGoal(state, "saver_%", 100 * shares.saver, c.saverShareGoal);
     setGoal(state, "server_%", 100 * shares.server, c.serverShareGoal);
+    if (serverFloor > 0) {
+        state.counters["server_floor_%"] = 100 * serverFloor;
+        state.counters["server/floor"] = shares.server / serverFloor;
+        state.counters["floor_px"] = static_cast<double>(c.serverFloorSide) * c.serverFloorSide;
+    }
+    if (c.rectangleCost >= 0)
+        state.counters["rect_cost"] = static_cast<double>(c.rectangleCost);
+    state.counters["px/tick"] = totals.ticks > 0 ? totals.pixels / totals.ticks : 0;
     state.counters["maxrss_MiB"] = shares.resident;
     state.counters["ticks/s"] = logSeconds > 0 ? totals.ticks / logSeconds : 0;
     state.counters["bytes/tick"] = bytesPerTick;
@@ -386,6 +429,12 @@ void registerLiveBenchmarks()
     add("live/50/shm/star8-trail-r539", LiveCase{50, true, {"--shapes", "star8", "--connect-dots", "--object-size", "50"}});
     add("live/1000/shm/star8-outline-r540",
         LiveCase{1000, true, {"--shapes", "star8", "--object-size", "50"}, 0, 10, 10});
+    // What the server is sent for the star's outlines: the cost of a
+    // rectangle swept, each beside the server's floor, the put of a square of
+    // the 5,476 pixels (74 x 74) that a tick changes (5,482 on average).
+    for (const long cost : {1024L, 256L, 64L, 16L, 4L, 0L})
+        add("live/1000/shm/star8-outline-r540/cost:" + std::to_string(cost),
+            LiveCase{1000, true, {"--shapes", "star8", "--object-size", "50"}, 0, 0, 0, cost, 74});
     benchmark::RegisterBenchmark("live/exit/sigterm", exitBenchmark)
         ->UseManualTime()
         ->Iterations(1)

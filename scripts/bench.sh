@@ -136,10 +136,37 @@ LUMETRA_BENCH_XSERVER_PID=$serverPid LUMETRA_SCR=$scr \
     --benchmark_out_format=json >"$out/lumetra_live_bench.txt" || broken=1
 echo "bench: lumetra_live_bench done ($out/lumetra_live_bench.txt)"
 
+# The live loop's system calls a tick at 1000 a second, counted by strace:
+# two runs on the root window, of 1,000 and 4,000 ticks, whose difference
+# leaves out the start and the end.
+probe=$linuxBuild/tests/support/lumetra_live_probe
+syscallRun() {
+    strace -c -f -o "$out/strace-$1.txt" "$probe" run -root --defaults --seed 20261222 --end-delay 0 \
+        --images-per-sec 1000 --exit-after-ticks "$1" >/dev/null 2>&1
+}
+syscallCount() {
+    # the calls of one name, or all of them
+    awk -v name="$2" '$NF == (name == "" ? "total" : name) { print $4 }' "$out/strace-$1.txt"
+}
+syscalls=
+if command -v strace >/dev/null && [ -x "$probe" ] && syscallRun 1000 && syscallRun 4000; then
+    syscalls="  system calls a tick, 1000/s, default settings:"
+    for name in "" ppoll poll writev recvmsg; do
+        a=$(syscallCount 1000 "$name")
+        b=$(syscallCount 4000 "$name")
+        syscalls+=$(awk -v a="${a:-0}" -v b="${b:-0}" -v n="${name:-all}" 'BEGIN { printf " %s %.2f", n, (b - a) / 3000 }')
+    done
+    syscalls+=" (goal <= 2.5 all)"
+else
+    echo "broken: system calls: strace or lumetra_live_probe failed" >&2
+    broken=1
+fi
+
 echo
 machine
 sed -n '/^== Summary ==$/,$p' "$out/lumetra_bench.txt"
 sed -n '/^== Summary ==$/,$p' "$out/lumetra_live_bench.txt" | tail -n +2
+[ -z "$syscalls" ] || echo "$syscalls"
 echo
 echo "Lumetra.scr: $(stat -c %s "$scr") bytes"
 [ "$broken" = 0 ] || echo "bench: a benchmark broke (see the 'broken:' lines above)" >&2
