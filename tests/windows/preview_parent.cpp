@@ -25,7 +25,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "windows/saver_library.h"
+#include "hosts/windows/saver_library.h"
 
 namespace lumetra {
 namespace {
