@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "tool/config_command.h"
-#include "tool/run_command.h"
-#include "tool/run_commands.h"
+#include "tool/live_command.h"
+#include "tool/headless_commands.h"
 #include "tool/tool_command_line.h"
 
 namespace {

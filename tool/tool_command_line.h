@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tool/config_command.h"
-#include "tool/run_command.h"
+#include "tool/live_command.h"
 #include "tool/tool_options.h"
 #include "tool/xscreensaver_command.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "hosts/live/live_observer.h"
-#include "tool/run_command.h"
+#include "tool/live_command.h"
 #include "tool/tool_command_line.h"
 #include "hosts/x11/live_saver.h"
 #include "settings/record/saver_settings.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/run_command.h"
+#include "tool/live_command.h"
 #include "tool/tool_command_line.h"
 #include "hosts/wayland/wayland_saver.h"
 

@@ -1,4 +1,4 @@
-#include "tool/run_command.h"
+#include "tool/live_command.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "tool/run_commands.h"
+#include "tool/headless_commands.h"
 
 #include <sched.h>
 
