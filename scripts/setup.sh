@@ -14,7 +14,7 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev
                g++-mingw-w64-i686-posix wine wine32:i386 xvfb x11-apps xdotool imagemagick
                clang libclang-rt-14-dev xscreensaver openbox
                nsis zip unzip dpkg-dev lintian wine64
-               emscripten chromium chromium-driver python3-selenium)
+               emscripten chromium chromium-driver python3 python3-selenium python3-numpy)
 
 # shellcheck source=scripts/packages.sh
 . "$root/scripts/packages.sh"

@@ -291,13 +291,16 @@ class Screenshot:
     driver reads warning boxes from the screen itself."""
 
     def __init__(self):
-        done = subprocess.run(['xwd', '-root', '-silent'], env=environment(), stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        if done.returncode != 0:
-            raise Failure('xwd could not read the screen')
-        self.xwd = done.stdout
+        # xwd fails when a window it walks goes away meanwhile: it reads again.
+        self.xwd = wait_until(self._read, 'xwd could not read the screen')
         self.digest = hashlib.sha256(self.xwd).digest()
         self._pixels = None
+
+    @staticmethod
+    def _read():
+        done = subprocess.run(['xwd', '-root', '-silent'], env=environment(), stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        return done.stdout if done.returncode == 0 else None
 
     @property
     def pixels(self):
