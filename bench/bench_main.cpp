@@ -1,5 +1,6 @@
 // The benchmark programs' entry: Google Benchmark's usual run and output, then
-// a summary that puts the figures side by side (summary.cpp).
+// a summary that puts the figures side by side (summary.cpp). The exit status
+// is 1 when a benchmark broke, never because of what it measured.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -17,12 +18,15 @@ class KeepingReporter : public benchmark::ConsoleReporter {
 public:
     explicit KeepingReporter(OutputOptions options) : benchmark::ConsoleReporter(options) {}
     std::vector<Run> runs;
+    std::vector<Run> broken; // the runs that ended in an error
 
     void ReportRuns(const std::vector<Run>& reports) override
     {
         benchmark::ConsoleReporter::ReportRuns(reports);
         for (const Run& run : reports) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+            if (run.error_occurred)
+                broken.push_back(run);
+            else if (run.run_type == Run::RT_Iteration)
                 runs.push_back(run);
         }
     }
@@ -43,7 +47,12 @@ int main(int argc, char** argv)
                                                    : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printSummary(reporter.runs);
+    // A benchmark that could not measure (a child that failed, a figure that
+    // could not be read) fails the run; a ratio, however far from its goal,
+    // never does.
+    for (const auto& run : reporter.broken)
+        std::printf("broken: %s: %s\n", run.benchmark_name().c_str(), run.error_message.c_str());
     std::fflush(stdout);
     benchmark::Shutdown();
-    return 0;
+    return reporter.broken.empty() ? 0 : 1;
 }

@@ -11,11 +11,16 @@
 //   goal/area/CASE/C  the area of the rectangles a tick's damage gives at a
 //                     cost of C pixels a rectangle, against the pixels that the
 //                     tick changed (the frames before and after it compared);
-//   goal/png/...      the PNG encoding's share of a 20-cycle full-HD render.
+//   goal/png/...      the PNG encoding's share of a render (a 20-cycle full-HD
+//                     one and an 8192x8192 one) on 1 and 4 cores, and the
+//                     encoder against the single-stream one it replaced.
 // Ours against Cairo per lit pixel comes from the peer/ cases (summary.cpp).
 #include <benchmark/benchmark.h>
 #include <png.h>
+#include <sched.h>
 #include <unistd.h>
+
+#include <csetjmp>
 
 #include <algorithm>
 #include <cstdint>
@@ -29,6 +34,7 @@
 #include "child_process.h"
 #include "cycle_recording.h"
 #include "engine_setup.h"
+#include "portable/output_file/output_file.h"
 #include "portable/raster/png_writer.h"
 #include "portable/raster/software_surface.h"
 #include "portable/x11/frame_presenter.h"
@@ -48,11 +54,16 @@ struct GoalCase {
     std::uint32_t shape; // 0: the default settings
     bool trail;
     int radius;
+    std::uint32_t zoom = 0; // the zoom choices; none unless given
 };
 
 SaverSettings goalSettings(const GoalCase& c)
 {
-    return c.shape == 0 ? defaultCaseSettings() : caseSettings(c.shape, c.trail, c.radius);
+    if (c.shape == 0)
+        return defaultCaseSettings();
+    SaverSettings settings = caseSettings(c.shape, c.trail, c.radius);
+    settings.zoomOption = c.zoom;
+    return settings;
 }
 
 // The stores of one cycle as our surface makes them. At no cost of a
@@ -212,6 +223,43 @@ void clearGoal(benchmark::State& state, GoalCase c)
     state.counters["drawn_MB"] = static_cast<double>(stores.drawnBytes) / 1e6;
 }
 
+// A cycle of circles drawn onto the surface (its recorded calls replayed),
+// against the stores alone of the same pixels: the time per pixel the arcs
+// light. At an object size of 500 % the circle is ten times the window's
+// height across and mostly off the window.
+void arcGoal(benchmark::State& state, GoalCase c)
+{
+    const CycleRecording recording = recordCycle(goalSettings(c), benchWidth, benchHeight);
+    const CycleStores stores = storesOf(recording);
+    if (!stores.faithful || stores.pixelCount == 0) {
+        state.SkipWithError("the replayed stores differ from the surface's pixels");
+        return;
+    }
+    SoftwareSurface window(benchWidth, benchHeight);
+    std::vector<std::uint32_t> floorPixels(frameWords, 0);
+    replayOnto(recording, window);
+    double ours = 0, floor = 0;
+    for (auto _ : state) {
+        const double start = nowSeconds();
+        replayOnto(recording, window);
+        const double oursEnd = nowSeconds();
+        window.takeDamage();
+        benchmark::DoNotOptimize(window.pixels());
+        const double floorStart = nowSeconds();
+        replayStores(stores, floorPixels.data());
+        benchmark::ClobberMemory();
+        const double floorEnd = nowSeconds();
+        state.SetIterationTime(oursEnd - start);
+        ours += oursEnd - start;
+        floor += floorEnd - floorStart;
+    }
+    const double lit = static_cast<double>(state.iterations()) * static_cast<double>(stores.pixelCount);
+    state.counters["ns/lit"] = ours / lit * 1e9;
+    state.counters["floor_ns"] = floor / lit * 1e9;
+    state.counters["ratio"] = ours / floor;
+    state.counters["lit/cycle"] = static_cast<double>(stores.pixelCount);
+}
+
 // The pixels that differ between the frame before a tick and after it, counted
 // within the damage's rectangles (nothing outside them was written), and the
 // frame before brought up to date.
@@ -261,15 +309,120 @@ void areaGoal(benchmark::State& state, GoalCase c, long rectangleCost)
     state.counters["ratio"] = area / changed;
 }
 
-// The figure of `lumetra render --cycles 20 --size 1920x1080`, read back from
-// the file the process wrote, and written again in this process: the
-// encoder's share is its time against the whole process's CPU time.
-void pngGoal(benchmark::State& state)
+// The encoder as it was before the bands: libpng, no filter, zlib at level 3,
+// one stream on one thread, written through the same OutputFile. The floor of
+// the encoder on one core, and of its file's size.
+void putToOutput(png_structp png, png_bytep bytes, png_size_t count)
+{
+    if (!static_cast<OutputFile*>(png_get_io_ptr(png))->write(bytes, count))
+        png_error(png, "write failed");
+}
+
+void flushNothing(png_structp) {}
+
+bool writeSingleStreamPng(const SoftwareSurface& surface, const std::string& path)
+{
+    OutputFile output(findOutputPlace(path, StandardOutputName::Allowed));
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    std::vector<png_byte> row(static_cast<std::size_t>(surface.width()) * 3);
+    volatile bool ok = info != nullptr && output.problem().empty();
+    if (ok && setjmp(png_jmpbuf(png)) == 0) {
+        png_set_write_fn(png, &output, putToOutput, flushNothing);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(surface.width()), static_cast<png_uint_32>(surface.height()),
+                     8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        png_set_compression_level(png, 3);
+        png_write_info(png, info);
+        for (int y = 0; y < surface.height(); ++y) {
+            const std::uint32_t* source = surface.pixels() + static_cast<std::size_t>(y) * surface.width();
+            for (int x = 0; x < surface.width(); ++x) {
+                row[x * 3 + 0] = static_cast<png_byte>((source[x] >> 16) & 0xFFu);
+                row[x * 3 + 1] = static_cast<png_byte>((source[x] >> 8) & 0xFFu);
+                row[x * 3 + 2] = static_cast<png_byte>(source[x] & 0xFFu);
+            }
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+    } else {
+        ok = false;
+    }
+    png_destroy_write_struct(&png, &info);
+    return ok && output.finish();
+}
+
+long fileBytes(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return -1;
+    std::fseek(file, 0, SEEK_END);
+    const long bytes = std::ftell(file);
+    std::fclose(file);
+    return bytes;
+}
+
+// The first `cores` CPUs this process may run on, for the case's span: the
+// render it starts and the encodings it times run on those alone.
+class CoreLimit {
+public:
+    explicit CoreLimit(int cores)
+    {
+        if (sched_getaffinity(0, sizeof before_, &before_) != 0)
+            return;
+        cpu_set_t chosen;
+        CPU_ZERO(&chosen);
+        int taken = 0;
+        for (int cpu = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
+            if (CPU_ISSET(cpu, &before_)) {
+                CPU_SET(cpu, &chosen);
+                ++taken;
+            }
+        }
+        cores_ = taken;
+        limited_ = sched_setaffinity(0, sizeof chosen, &chosen) == 0;
+    }
+    ~CoreLimit()
+    {
+        if (limited_)
+            sched_setaffinity(0, sizeof before_, &before_);
+    }
+    CoreLimit(const CoreLimit&) = delete;
+    CoreLimit& operator=(const CoreLimit&) = delete;
+    int cores() const { return cores_; }
+
+private:
+    cpu_set_t before_{};
+    int cores_ = 0;
+    bool limited_ = false;
+};
+
+struct PngCase {
+    const char* name;
+    const char* size;
+    const char* cycles;
+    int jobs;
+};
+
+// `lumetra render` of the case on `jobs` cores with `--jobs` of them, its
+// figure read back from the file it wrote and encoded again in this process:
+// the encoder's share is its wall time against the whole process's, both on
+// the same cores. Beside it the encoder as it was, on one thread: on one core
+// the new one should be no slower (png / single-stream), and its file at most
+// 2 % larger (file / single-stream file).
+void pngGoal(benchmark::State& state, PngCase c)
 {
     const std::string out = "/tmp/lumetra-bench-png-" + std::to_string(getpid()) + ".png";
+    const std::string single = "/tmp/lumetra-bench-png-single-" + std::to_string(getpid()) + ".png";
     const std::vector<std::string> argv = {LUMETRA_TOOL, "render", "--defaults", "--seed", "20261222", "--size",
-                                           "1920x1080", "--cycles", "20", "--out", out};
-    double process = 0, encoding = 0, bytes = 0;
+                                           c.size, "--cycles", c.cycles, "--jobs", std::to_string(c.jobs),
+                                           "--out", out};
+    const CoreLimit limit(c.jobs);
+    if (limit.cores() < c.jobs) {
+        state.SkipWithError("fewer cores than the case's jobs");
+        return;
+    }
+    double process = 0, encoding = 0, singleEncoding = 0, bytes = 0, singleBytes = 0;
     for (auto _ : state) {
         const ChildUsage usage = runMeasured(argv);
         if (usage.status != 0) {
@@ -295,33 +448,57 @@ void pngGoal(benchmark::State& state)
                 figure.setPixel(x, y, makeColour(p[0], p[1], p[2]));
             }
         }
-        FILE* file = std::fopen(out.c_str(), "rb");
-        if (file) {
-            std::fseek(file, 0, SEEK_END);
-            bytes = static_cast<double>(std::ftell(file));
-            std::fclose(file);
-        }
+        bytes = static_cast<double>(fileBytes(out));
         std::string error;
         const double start = nowSeconds();
-        writePng(figure, out, error);
+        const bool written = writePng(figure, out, error, c.jobs);
         const double seconds = nowSeconds() - start;
-        state.SetIterationTime(usage.userSeconds + usage.systemSeconds);
-        process += usage.userSeconds + usage.systemSeconds;
+        const double singleStart = nowSeconds();
+        const bool singleWritten = writeSingleStreamPng(figure, single);
+        const double singleSeconds = nowSeconds() - singleStart;
+        if (!written || !singleWritten) {
+            state.SkipWithError("cannot write the figure again");
+            break;
+        }
+        singleBytes = static_cast<double>(fileBytes(single));
+        state.SetIterationTime(usage.wallSeconds);
+        process += usage.wallSeconds;
         encoding += seconds;
+        singleEncoding += singleSeconds;
     }
     std::remove(out.c_str());
+    std::remove(single.c_str());
     const double n = static_cast<double>(state.iterations());
     state.counters["process_ms"] = process / n * 1e3;
     state.counters["png_ms"] = encoding / n * 1e3;
+    state.counters["single_ms"] = singleEncoding / n * 1e3;
     state.counters["share"] = encoding / process;
+    state.counters["vs_single"] = encoding / singleEncoding;
     state.counters["file_KB"] = bytes / 1e3;
+    state.counters["single_KB"] = singleBytes / 1e3;
+    state.counters["file_ratio"] = bytes / singleBytes;
 }
+
+const PngCase pngCases[] = {
+    {"1920x1080-cycles20/jobs1", "1920x1080", "20", 1},
+    {"1920x1080-cycles20/jobs4", "1920x1080", "20", 4},
+    {"8192x8192-cycles1/jobs1", "8192x8192", "1", 1},
+    {"8192x8192-cycles1/jobs4", "8192x8192", "1", 4},
+};
 
 const GoalCase tickCases[] = {
     {"star8/outline/r540", ShapeStar8, false, 540},
     {"star8/trail/r540", ShapeStar8, true, 540},
     {"circle/outline/r540", ShapeCircle, false, 540},
     {"defaults", 0, false, 0},
+};
+// Object sizes of 25, 50 and 500 % of the screen's smaller side (less 2).
+const GoalCase arcCases[] = {
+    {"circle/outline/size25", ShapeCircle, false, 269},
+    {"circle/outline/size50", ShapeCircle, false, 539},
+    {"circle/outline/size500", ShapeCircle, false, 5390},
+    // Zooming: the box's size changes every tick, so no walked quadrant is kept.
+    {"circle/outline/size500-zoom", ShapeCircle, false, 5390, ZoomMedium | ZoomOnePhase},
 };
 const GoalCase areaCases[] = {
     {"defaults", 0, false, 0},
@@ -345,19 +522,29 @@ void registerGoalBenchmarks()
             ->Repetitions(5)
             ->Unit(benchmark::kMicrosecond);
     }
+    for (const GoalCase& c : arcCases) {
+        benchmark::RegisterBenchmark((std::string("goal/arc/") + c.name).c_str(), arcGoal, c)
+            ->UseManualTime()
+            ->Iterations(20)
+            ->Repetitions(5)
+            ->Unit(benchmark::kMillisecond);
+    }
     for (const GoalCase& c : areaCases) {
-        for (const long cost : {putRectangleCost, 256L, 64L, 16L, 4L, 0L}) {
+        // The live saver's cost among them, and the one it had before (1,024).
+        for (const long cost : {1024L, 256L, 64L, 16L, 4L, 0L}) {
             benchmark::RegisterBenchmark(
                 (std::string("goal/area/") + c.name + "/cost" + std::to_string(cost)).c_str(), areaGoal, c, cost)
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
         }
     }
-    benchmark::RegisterBenchmark("goal/png/render-cycles20-1920x1080", pngGoal)
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Repetitions(5)
-        ->Unit(benchmark::kMillisecond);
+    for (const PngCase& c : pngCases) {
+        benchmark::RegisterBenchmark((std::string("goal/png/") + c.name).c_str(), pngGoal, c)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(5)
+            ->Unit(benchmark::kMillisecond);
+    }
 }
 
 } // namespace lumetra

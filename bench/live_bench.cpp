@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -50,6 +51,11 @@ struct LiveCase {
     double floorRatioGoal = 0;
     double saverShareGoal = 0;
     double serverShareGoal = 0;
+    // What a rectangle put costs, in pixels; -1 for the saver's own figure.
+    long rectangleCost = -1;
+    // The server's floor: the put of one square of this side at the same
+    // rate (lumetra_put_floor), measured alone before the saver; 0 for none.
+    int serverFloorSide = 0;
 };
 
 std::vector<std::string> saverCommand(const std::string& display, unsigned long window, const LiveCase& c)
@@ -63,6 +69,8 @@ std::vector<std::string> saverCommand(const std::string& display, unsigned long 
                                      std::to_string(c.imagesPerSec)};
     if (!c.shm)
         argv.push_back("--no-shm");
+    if (c.rectangleCost >= 0)
+        argv.insert(argv.end(), {"--rectangle-cost", std::to_string(c.rectangleCost)});
     argv.insert(argv.end(), c.object.begin(), c.object.end());
     return argv;
 }
@@ -133,6 +141,26 @@ CpuShares measureCpu(const std::string& display, unsigned long window, pid_t ser
     return shares;
 }
 
+// The X server's CPU time, as a share of a core, under lumetra_put_floor
+// alone: what putting the side x side pixels a tick changes costs it at the
+// rate. Negative when the floor failed.
+double measureServerFloor(pid_t server, const LiveCase& c)
+{
+    const double started = nowSeconds();
+    const pid_t floor = startChild({LUMETRA_PUT_FLOOR, std::to_string(c.imagesPerSec), std::to_string(c.serverFloorSide)});
+    if (floor < 0)
+        return -1;
+    sleepSeconds(settleSeconds);
+    const double t0 = nowSeconds(), s0 = processCpuSeconds(server), f0 = processCpuSeconds(floor);
+    sleepSeconds(measuredSeconds(c.imagesPerSec));
+    const double t1 = nowSeconds(), s1 = processCpuSeconds(server), f1 = processCpuSeconds(floor);
+    kill(floor, SIGTERM);
+    const ChildUsage usage = waitForChild(floor, started);
+    if (s0 < 0 || s1 < 0 || f0 < 0 || f1 < 0 || usage.status != 128 + SIGTERM)
+        return -1;
+    return (s1 - s0) / (t1 - t0);
+}
+
 void setGoal(benchmark::State& state, const char* name, double figure, double goal)
 {
     if (goal <= 0)
@@ -156,7 +184,15 @@ void liveBenchmark(benchmark::State& state, LiveCase c)
     CpuShares shares;
     PutTotals totals;
     double logSeconds = 0;
+    double serverFloor = -1;
     for (auto _ : state) {
+        if (c.serverFloorSide > 0 && server > 0) {
+            serverFloor = measureServerFloor(server, c);
+            if (serverFloor <= 0) {
+                state.SkipWithError("lumetra_put_floor ended early or failed");
+                break;
+            }
+        }
         shares = measureCpu(display, probe.root, server, c);
         if (!shares.ok) {
             state.SkipWithError("lumetra run or the wake-up floor ended early or failed");
@@ -186,6 +222,14 @@ void liveBenchmark(benchmark::State& state, LiveCase c)
     setGoal(state, "saver/floor", ratio, c.floorRatioGoal);
     setGoal(state, "saver_%", 100 * shares.saver, c.saverShareGoal);
     setGoal(state, "server_%", 100 * shares.server, c.serverShareGoal);
+    if (serverFloor > 0) {
+        state.counters["server_floor_%"] = 100 * serverFloor;
+        state.counters["server/floor"] = shares.server / serverFloor;
+        state.counters["floor_px"] = static_cast<double>(c.serverFloorSide) * c.serverFloorSide;
+    }
+    if (c.rectangleCost >= 0)
+        state.counters["rect_cost"] = static_cast<double>(c.rectangleCost);
+    state.counters["px/tick"] = totals.ticks > 0 ? totals.pixels / totals.ticks : 0;
     state.counters["maxrss_MiB"] = shares.resident;
     state.counters["ticks/s"] = logSeconds > 0 ? totals.ticks / logSeconds : 0;
     state.counters["bytes/tick"] = bytesPerTick;
@@ -249,6 +293,117 @@ void depthBenchmark(benchmark::State& state, int depth)
     state.counters["saver_us/tick"] = 1e6 * shares.saver / c.imagesPerSec;
     state.SetLabel("1920x1080x" + std::to_string(depth));
 }
+// The System V shared-memory segments on the machine, as `ipcs -m` lists them.
+int sharedSegments()
+{
+    std::ifstream list("/proc/sysvipc/shm");
+    std::string line;
+    int segments = -1; // the heading
+    while (std::getline(list, line))
+        ++segments;
+    return segments;
+}
+
+// Whether the process has become the program (its exec done).
+bool runs(pid_t pid, const std::string& program)
+{
+    char target[4096];
+    const ssize_t length =
+        readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), target, sizeof target - 1);
+    return length > 0 && std::string(target, static_cast<std::size_t>(length)) == program;
+}
+
+// Waits, up to a generous deadline, until holds() does; false if it never did.
+template <typename Holds>
+bool waitFor(Holds holds, double seconds = 10.0)
+{
+    const double deadline = nowSeconds() + seconds;
+    while (!holds()) {
+        if (nowSeconds() > deadline)
+            return false;
+        sleepSeconds(0.002);
+    }
+    return true;
+}
+
+double medianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The live saver on the root of 1920x1080, told to end by SIGTERM once it has
+// drawn: the time from the signal to the process reaped, LUMETRA_LIVE_KILLS
+// times (100), beside the same for the wake-up floor (a small process with no
+// display, ended by the same signal). Then the shared-memory segments on the
+// machine against those before, once the server has let go of the saver's:
+// none may be left behind.
+void exitBenchmark(benchmark::State& state)
+{
+    ScreenProbe probe;
+    std::string error;
+    if (!openProbe(probe, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const std::string display = environment("DISPLAY");
+    const int kills = std::max(1, std::atoi(environment("LUMETRA_LIVE_KILLS", "100").c_str()));
+    const std::string floorProgram = LUMETRA_WAKE_FLOOR;
+    const int before = sharedSegments();
+    std::vector<double> saver, floor;
+    bool broken = false;
+    for (auto _ : state) {
+        for (int i = 0; i < kills && !broken; ++i) {
+            clearRoot(probe);
+            const pid_t pid = startChild(saverCommand(display, probe.root, LiveCase{}));
+            if (pid < 0 || !waitFor([&] { return litPixelsOnRoot(probe) > 0; })) {
+                if (pid > 0)
+                    kill(pid, SIGKILL), waitForChild(pid, nowSeconds());
+                broken = true;
+                break;
+            }
+            const double signalled = nowSeconds();
+            kill(pid, SIGTERM);
+            const ChildUsage ended = waitForChild(pid, signalled);
+            if (ended.status != 128 + SIGTERM) {
+                broken = true;
+                break;
+            }
+            saver.push_back(ended.wallSeconds);
+
+            const pid_t other = startChild({floorProgram, "50"});
+            if (other < 0 || !waitFor([&] { return runs(other, floorProgram); })) {
+                broken = true;
+                break;
+            }
+            const double floorSignalled = nowSeconds();
+            kill(other, SIGTERM);
+            floor.push_back(waitForChild(other, floorSignalled).wallSeconds);
+        }
+        state.SetIterationTime(1);
+    }
+    // The server lets go of a segment when it sees its client gone.
+    waitFor([&] { return sharedSegments() <= before; }, 5.0);
+    const int after = sharedSegments();
+    closeProbe(probe);
+    if (broken) {
+        state.SkipWithError("lumetra run did not draw, or did not end by the signal");
+        return;
+    }
+    const double exitMs = 1e3 * medianOf(saver);
+    const double floorMs = 1e3 * medianOf(floor);
+    state.counters["kills"] = static_cast<double>(saver.size());
+    state.counters["exit_ms"] = exitMs;
+    state.counters["exit_max_ms"] = 1e3 * *std::max_element(saver.begin(), saver.end());
+    state.counters["floor_ms"] = floorMs;
+    state.counters["exit/floor"] = floorMs > 0 ? exitMs / floorMs : 0;
+    setGoal(state, "exit_ms", exitMs, 1.0);
+    state.counters["segments_left"] = after - before;
+    state.SetLabel("1920x1080 MIT-SHM, medians");
+}
 } // namespace
 
 void registerLiveBenchmarks()
@@ -274,6 +429,16 @@ void registerLiveBenchmarks()
     add("live/50/shm/star8-trail-r539", LiveCase{50, true, {"--shapes", "star8", "--connect-dots", "--object-size", "50"}});
     add("live/1000/shm/star8-outline-r540",
         LiveCase{1000, true, {"--shapes", "star8", "--object-size", "50"}, 0, 10, 10});
+    // What the server is sent for the star's outlines: the cost of a
+    // rectangle swept, each beside the server's floor, the put of a square of
+    // the 5,476 pixels (74 x 74) that a tick changes (5,482 on average).
+    for (const long cost : {1024L, 256L, 64L, 16L, 4L, 0L})
+        add("live/1000/shm/star8-outline-r540/cost:" + std::to_string(cost),
+            LiveCase{1000, true, {"--shapes", "star8", "--object-size", "50"}, 0, 0, 0, cost, 74});
+    benchmark::RegisterBenchmark("live/exit/sigterm", exitBenchmark)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
     for (const int depth : {24, 16})
         benchmark::RegisterBenchmark(("live/depth" + std::to_string(depth) + "/1000/shm").c_str(), depthBenchmark, depth)
             ->UseManualTime()

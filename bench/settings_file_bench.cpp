@@ -110,20 +110,26 @@ void loadBenchmark(benchmark::State& state, Form form, std::size_t size)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
+// A file of blank lines has no registry header, which a load refuses and so
+// a save will not write into: its case times the refusal, and breaks if the
+// save goes through.
 void saveBenchmark(benchmark::State& state, Form form, std::size_t size)
 {
     const ScratchFile file(form, size);
     const std::size_t bytes = fs::file_size(file.path);
+    const bool refused = form == Form::BlankLines;
     SaverSettings settings;
     for (auto _ : state) {
         SettingsFileKey key(file.path.string());
         settings.endDelay = (settings.endDelay + 1) % 60;
         saveEndDelay(key, settings);
-        if (!key.problem().empty()) {
-            state.SkipWithError(key.problem().c_str());
+        if (key.problem().empty() == refused) {
+            state.SkipWithError(refused ? "a save went into a file without a header" : key.problem().c_str());
             break;
         }
     }
+    if (refused)
+        state.SetLabel("refused");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 

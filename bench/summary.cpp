@@ -221,45 +221,69 @@ bool printGoals(const std::vector<Run>& runs)
         const auto found = values[name].find(key);
         return found == values[name].end() ? Spread{-1, -1} : spreadOf(found->second);
     };
-    std::printf("\nGoals beside their floors, measured in the same run (least / median of the repetitions)\n");
-    std::printf("%-34s %18s %18s %16s %8s\n", "goal", "figure", "floor", "ratio", "goal");
+    std::printf("\nGoals beside their floors, measured in the same run (least / median of the repetitions;\n"
+                "\"met\" judges the median, and no ratio makes the run fail)\n");
+    std::printf("%-36s %20s %20s %13s %9s %4s\n", "goal", "floor", "figure", "ratio", "target", "met");
+    // One line: met is left empty where there is no target.
+    const auto row = [](const std::string& what, const char* floor, const char* figure, const char* ratioText,
+                        double limit, double judged, const char* unit) {
+        char target[24] = "";
+        const char* met = "";
+        if (limit > 0) {
+            std::snprintf(target, sizeof target, "<= %g%s", limit, unit);
+            met = judged >= 0 && judged <= limit ? "yes" : "no";
+        }
+        std::printf("%-36s %20s %20s %13s %9s %4s\n", what.c_str(), floor, figure, ratioText, target, met);
+    };
     for (const std::string& name : order) {
         const std::string kind = split(name)[1];
         const std::string what = name.substr(5);
         const Spread ratio = cell(name, "ratio");
-        char figure[64] = "", floor[64] = "", ratioText[64] = "", target[16] = "";
+        char figure[64] = "", floor[64] = "", ratioText[64] = "";
         std::snprintf(ratioText, sizeof ratioText, "%.2f / %.2f", ratio.least, ratio.median);
         if (kind == "tick") {
             const Spread a = cell(name, "tick_us"), b = cell(name, "floor_us");
             std::snprintf(figure, sizeof figure, "%.2f / %.2f us", a.least, a.median);
             std::snprintf(floor, sizeof floor, "%.2f / %.2f us", b.least, b.median);
-            if (what == "tick/star8/outline/r540")
-                std::snprintf(target, sizeof target, "<= 1.3");
-            if (what == "tick/star8/trail/r540")
-                std::snprintf(target, sizeof target, "<= 2");
+            const double limit = what == "tick/star8/outline/r540" ? 1.3 : what == "tick/star8/trail/r540" ? 2 : 0;
+            row(what, floor, figure, ratioText, limit, ratio.median, "");
         } else if (kind == "clear") {
             const Spread a = cell(name, "clear_us"), b = cell(name, "floor_us");
             std::snprintf(figure, sizeof figure, "%.0f / %.0f us", a.least, a.median);
             std::snprintf(floor, sizeof floor, "%.0f / %.0f us", b.least, b.median);
-            std::snprintf(target, sizeof target, "<= 1");
+            const double limit = what == "clear/star8/trail/r540" ? 2 : what == "clear/defaults" ? 1.5 : 0;
+            row(what, floor, figure, ratioText, limit, ratio.median, "");
         } else if (kind == "area") {
             const Spread a = cell(name, "area/tick"), b = cell(name, "changed/tick"), r = cell(name, "rects/tick");
             std::snprintf(figure, sizeof figure, "%.0f px, %.1f rects", a.median, r.median);
             std::snprintf(floor, sizeof floor, "%.0f px changed", b.median);
             std::snprintf(ratioText, sizeof ratioText, "%.2f", ratio.median);
-            std::snprintf(target, sizeof target, "<= 2");
+            row(what, floor, figure, ratioText, 3, ratio.median, "");
+        } else if (kind == "arc") {
+            const Spread a = cell(name, "ns/lit"), b = cell(name, "floor_ns");
+            std::snprintf(figure, sizeof figure, "%.2f / %.2f ns/lit", a.least, a.median);
+            std::snprintf(floor, sizeof floor, "stores %.2f / %.2f ns", b.least, b.median);
+            // The goal is the time itself, the floor's ratio beside it.
+            const double limit = what.find("size500") != std::string::npos ? 3 : 0;
+            row(what, floor, figure, ratioText, limit, a.median, " ns");
         } else if (kind == "png") {
             const Spread a = cell(name, "png_ms"), b = cell(name, "process_ms"), share = cell(name, "share");
-            const Spread size = cell(name, "file_KB");
+            const Spread single = cell(name, "single_ms"), vsSingle = cell(name, "vs_single");
+            const Spread size = cell(name, "file_KB"), fileRatio = cell(name, "file_ratio");
+            const bool large = what.find("8192") != std::string::npos;
+            const bool oneCore = what.find("jobs1") != std::string::npos;
             std::snprintf(figure, sizeof figure, "%.1f / %.1f ms png", a.least, a.median);
-            std::snprintf(floor, sizeof floor, "%.0f / %.0f ms all", b.least, b.median);
+            std::snprintf(floor, sizeof floor, "%.0f / %.0f ms render", b.least, b.median);
             std::snprintf(ratioText, sizeof ratioText, "%.2f / %.2f", share.least, share.median);
-            std::snprintf(target, sizeof target, "<= 0.20");
-            std::printf("%-34s %18s %18s %16s %8s  (file %.0f KB)\n", what.c_str(), figure, floor, ratioText, target,
-                        size.median);
-            continue;
+            row(what, floor, figure, ratioText, oneCore ? 0 : large ? 0.30 : 0.20, share.median, "");
+            std::snprintf(floor, sizeof floor, "%.1f / %.1f ms 1 stream", single.least, single.median);
+            std::snprintf(ratioText, sizeof ratioText, "%.2f / %.2f", vsSingle.least, vsSingle.median);
+            row(what + " vs 1 stream", floor, figure, ratioText, oneCore ? 1 : 0, vsSingle.median, "");
+            std::snprintf(figure, sizeof figure, "%.0f KB", size.median);
+            std::snprintf(floor, sizeof floor, "%.0f KB 1 stream", cell(name, "single_KB").median);
+            std::snprintf(ratioText, sizeof ratioText, "%.3f", fileRatio.median);
+            row(what + " file", floor, figure, ratioText, 1.02, fileRatio.median, "");
         }
-        std::printf("%-34s %18s %18s %16s %8s\n", what.c_str(), figure, floor, ratioText, target);
     }
     for (const auto& [key, peer] : peers) {
         if (peer.ours <= 0 || peer.cairo <= 0 || peer.litOurs <= 0 || peer.litCairo <= 0)
@@ -269,10 +293,11 @@ bool printGoals(const std::vector<Run>& runs)
         std::snprintf(figure, sizeof figure, "%.1f ns/lit px", peer.ours / peer.litOurs * 1e3);
         std::snprintf(floor, sizeof floor, "Cairo %.1f ns", peer.cairo / peer.litCairo * 1e3);
         std::snprintf(ratioText, sizeof ratioText, "%.2f", perLit);
-        std::printf("%-34s %18s %18s %16s %8s\n", ("ours/cairo " + key).c_str(), figure, floor, ratioText, "<= 0.25");
+        row("ours/cairo " + key, floor, figure, ratioText, 0.25, perLit, "");
     }
     std::printf("(area: the drawing ticks of a cycle; the end-of-cycle tick puts the whole window. clear: the floor\n"
-                " is one memset of the 64-byte lines the cycle wrote.)\n");
+                " is one memset of the 64-byte lines the cycle wrote. png: the encoder's wall time against the\n"
+                " render's, on the jobs' cores; vs 1 stream: against libpng's single stream, as the writer was.)\n");
     return true;
 }
 

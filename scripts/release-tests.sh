@@ -15,7 +15,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 # shellcheck source=scripts/packages.sh
 . "$root/scripts/packages.sh"
-installPackages lintian wine wine32:i386 wine64 xvfb xdotool x11-apps imagemagick unzip nsis
+installPackages lintian wine wine32:i386 wine64 fonts-wine xvfb xdotool x11-apps imagemagick unzip nsis
 
 work=$root/build/release-tests
 rm -rf "$work"

@@ -31,7 +31,8 @@ done
 
 # shellcheck source=scripts/packages.sh
 . "$root/scripts/packages.sh"
-installPackages git cmake g++ make pkg-config libcli11-dev libpng-dev libx11-dev libxext-dev libx11-xcb-dev libxcb-shm0-dev \
+installPackages git cmake g++ make pkg-config libcli11-dev zlib1g-dev libpng-dev libx11-dev libxext-dev libx11-xcb-dev libxcb-shm0-dev \
+    libwayland-dev wayland-protocols \
     g++-mingw-w64-i686-posix nsis zip dpkg-dev imagemagick
 
 cd "$root"
@@ -98,9 +99,12 @@ touch -d "@$SOURCE_DATE_EPOCH" "$zipDir"/*
 convert "$build/wizard.png" "BMP3:$build/wizard.bmp"
 # The installer keeps each file's time, as it does the saver's.
 touch -d "@$SOURCE_DATE_EPOCH" "$build/wizard.bmp"
+# Their icon, and the uninstaller's: the figure at every size from 16 to 256
+# pixels, drawn by the native build's generator.
+"$build/linux/resources/lumetra_make_icon" --full "$build/lumetra-full.ico"
 makensis -V2 -INPUTCHARSET UTF8 "-DWIZARD_BITMAP=$build/wizard.bmp" \
     "-DVERSION=$version" "-DVERSION_QUAD=$major.$minor.${patch:-0}.0" \
-    "-DSCR=$zipDir/Lumetra.scr" "-DLICENSE_FILE=$zipDir/LICENSE" "-DICON=$root/resources/lumetra.ico" \
+    "-DSCR=$zipDir/Lumetra.scr" "-DLICENSE_FILE=$zipDir/LICENSE" "-DICON=$build/lumetra-full.ico" \
     "-DOUTFILE=$dist/Lumetra-$version-setup.exe" packaging/windows/lumetra.nsi
 
 # ---- the sources -----------------------------------------------------------------

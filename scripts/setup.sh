@@ -9,10 +9,12 @@ mode=${1:-}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 
-demo_packages=(cmake g++ make pkg-config libcli11-dev libpng-dev libx11-dev libxext-dev libx11-xcb-dev libxcb-shm0-dev)
+demo_packages=(cmake g++ make pkg-config libcli11-dev zlib1g-dev libpng-dev libx11-dev libxext-dev libx11-xcb-dev libxcb-shm0-dev
+               libwayland-dev wayland-protocols)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev
-               g++-mingw-w64-i686-posix wine wine32:i386 xvfb x11-apps xdotool imagemagick
-               clang libclang-rt-14-dev xscreensaver openbox
+               g++-mingw-w64-i686-posix wine wine32:i386 fonts-wine xvfb xserver-xephyr openbox x11-apps xdotool imagemagick
+               clang libclang-rt-14-dev xscreensaver strace
+               sway grim weston wtype swayidle librust-wayland-protocols-dev mutter dbus-daemon
                nsis zip unzip dpkg-dev lintian wine64
                emscripten chromium chromium-driver python3 python3-selenium python3-numpy)
 
@@ -36,6 +38,9 @@ demo)
     ;;
 test)
     installPackages "${demo_packages[@]}" "${test_packages[@]}"
+    # npm, for axe-core: Debian's package, unless a node from elsewhere (which
+    # brings its own npm, and conflicts with Debian's) is there already.
+    command -v npm >/dev/null || installPackages npm
     cd "$root"
     build_linux ON -DLUMETRA_BENCH=ON
     ctest --preset default -j "$jobs"
@@ -53,8 +58,9 @@ test)
     fi
     # The release: built, installed and removed as its users would (scripts/release-tests.sh).
     "$root/scripts/release-tests.sh"
-    # The browser build: the site in headless Chromium against the native tool (scripts/web-tests.sh).
-    "$root/scripts/web-tests.sh"
+    # The browser build: the site in headless Chromium against the native tool (scripts/web-tests.sh),
+    # which checks the pages with axe-core from npm.
+    "$root/scripts/web-tests.sh" --install-axe
     ;;
 *)
     echo "usage: scripts/setup.sh demo|test" >&2

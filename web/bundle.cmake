@@ -5,9 +5,8 @@
 # path, one import a line (import { Figure } from './figure.js';), and export
 # with "export function", "export async function", "export class" or
 # "export const". Here those imports go and those exports become plain
-# declarations, all in one module scope; an "export { ... };" list stays as it
-# is (the entry module's, which the test driver imports). Nothing else is
-# touched, so the script reads as its sources do.
+# declarations, all in one module scope. Nothing else is touched, so the
+# script reads as its sources do.
 #
 #   cmake -DLOADER=lumetra.js -DOUTPUT=site/lumetra.js -DMODULES=a.js|b.js -P bundle.cmake
 file(READ ${LOADER} script)

@@ -56,6 +56,14 @@ bool closingInputQueued(HWND window)
     return GetCursorPos(&now) && isBeyondJitter(*library, now);
 }
 
+void closeIfPointerMoved(HWND window)
+{
+    SaverLibraryState* library = saverLibraryOf(window);
+    POINT now;
+    if (isFullScreen(library) && !library->closePosted && GetCursorPos(&now) && isUserMove(*library, now))
+        postClose(*library, window);
+}
+
 LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     SaverLibraryState* library = saverLibraryOf(window);

@@ -1,5 +1,6 @@
 // The process entry: the command line chooses the run.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdint>
 
@@ -27,6 +28,18 @@ HWND dialogOwner(const RunRequest& request)
     }
     return nullptr;
 }
+
+// The manifest asks for version 6 of the common controls, whose buttons, edit
+// boxes and labels then replace the system's own. Windows XP makes their
+// window classes only for a program that registers them (without it the
+// dialog may fail to open); later Windows and Wine make them on demand. An
+// older comctl32, where the manifest is not read, refuses the flag and leaves
+// the system's classes, which serve as well.
+void registerCommonControls()
+{
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+}
 } // namespace
 
 } // namespace lumetra
@@ -35,6 +48,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
     using namespace lumetra;
     const RunRequest request = parseCommandLine(commandLine ? commandLine : "");
+    // Before the first window or dialog of any run.
+    registerCommonControls();
     switch (request.kind) {
     case RunKind::FullScreen:
         return runSaver(instance, SaverMode::FullScreen, nullptr);

@@ -51,6 +51,12 @@ SaverLibraryState* saverLibraryOf(HWND window);
 // beyond the jitter, or a close already posted. Looks without removing anything.
 bool closingInputQueued(HWND window);
 
+// Closes the full-screen saver window when the pointer stands beyond the
+// jitter, wherever it is. A window manager may keep the window off a monitor
+// (one that puts a full-screen window on one monitor only), and a pointer
+// moved over that monitor sends the window no WM_MOUSEMOVE; the ticks look.
+void closeIfPointerMoved(HWND window);
+
 // True while the preview's parent window exists (always true in full screen).
 bool previewParentAlive(const SaverLibraryState& library);
 bool previewParentAlive(HWND window);

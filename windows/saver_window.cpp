@@ -48,6 +48,7 @@ LRESULT CALLBACK saverWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         return ScreenSaverProc(window, message, wParam, lParam);
     case WM_TIMER:
         if (library->closeAccepted) return 0;
+        closeIfPointerMoved(window);
         return ScreenSaverProc(window, message, wParam, lParam);
     case WM_CLOSE:
         removePendingTimers(window);

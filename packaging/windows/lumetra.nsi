@@ -5,7 +5,7 @@
 ; Remove Programs. scripts/release.sh builds it with makensis:
 ;
 ;   makensis -DVERSION=1.10 -DVERSION_QUAD=1.10.0.0 -DSCR=Lumetra.scr
-;            -DLICENSE_FILE=LICENSE -DICON=lumetra.ico -DWIZARD_BITMAP=figure.bmp
+;            -DLICENSE_FILE=LICENSE -DICON=lumetra-full.ico -DWIZARD_BITMAP=figure.bmp
 ;            -DOUTFILE=setup.exe lumetra.nsi
 ;
 ; Command line of the installer (the README's "Download and install" tells users):
@@ -16,6 +16,10 @@
 ; and of the uninstaller:
 ;   /S               silent: the user's settings stay
 ;   /REMOVESETTINGS  remove the current user's Lumetra settings too
+;
+; Exit status: 0 installed; 3010 installed, but a Lumetra.scr still in use
+; takes its place only when Windows restarts (what deployment tools read as
+; "restart needed"); 740 without administrator rights; 1 cancelled; 2 aborted.
 ;
 ; The uninstaller deletes what the installer wrote, each by its name, and the
 ; folders only when they are empty.
@@ -34,7 +38,12 @@ ManifestDPIAware true
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumetra"
 !define SETTINGS_KEY "software\vorlint\zelqa\Settings"
 !define DESKTOP_KEY "Control Panel\Desktop"
-!define PUBLISHER "the Lumetra developers"
+; The value that gives the Uninstall entry its new version once a restart has
+; put the new file in place.
+!define RUN_ONCE_KEY "Software\Microsoft\Windows\CurrentVersion\RunOnce"
+!define RUN_ONCE_VALUE "Lumetra version"
+!define ERROR_SUCCESS_REBOOT_REQUIRED 3010
+!define PUBLISHER "The Lumetra developers"
 
 Name "Lumetra ${VERSION}"
 OutFile "${OUTFILE}"
@@ -61,6 +70,7 @@ Var OpenSettings  ; 1: /OPENSETTINGS
 
 ; ---- pages -------------------------------------------------------------------
 
+; The full icon of resources/make_icon.cpp (--full): 16 to 256 pixels.
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
@@ -80,6 +90,9 @@ Var OpenSettings  ; 1: /OPENSETTINGS
 !define MUI_FINISHPAGE_SHOWREADME_TEXT "Open the screen saver settings"
 !define MUI_FINISHPAGE_SHOWREADME_FUNCTION openSaverSettings
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
+; Shown instead when Lumetra.scr was in use: the new one waits for a restart.
+!define MUI_FINISHPAGE_TEXT_REBOOT "Lumetra ${VERSION} is installed, but the Lumetra.scr that was in use stays until Windows restarts; the new one takes its place then.$\r$\n$\r$\nRestart now?"
+!define MUI_FINISHPAGE_REBOOTLATER_DEFAULT
 !insertmacro MUI_PAGE_FINISH
 
 !define MUI_COMPONENTSPAGE_TEXT_TOP "Lumetra and its uninstaller will be removed. Your own settings (the speed, size, shapes and the rest, under HKEY_CURRENT_USER\${SETTINGS_KEY}) stay, so that a later install finds them, unless you tick them here."
@@ -133,24 +146,90 @@ Function .onInit
     ${EndIf}
 FunctionEnd
 
-; A saver that runs (full screen, or the preview of the screen saver settings)
-; holds its file: it is asked to close first.
+; The first window of a running saver in $0, or 0: the full-screen saver is a
+; top-level window; a preview (the screen saver settings show one while they
+; are open) is a child window of another program's window, found among every
+; window under the desktop.
+Function findSaverWindow
+    FindWindow $0 "LumetraSaverWindow"
+    ${If} $0 <> 0
+        Return
+    ${EndIf}
+    System::Call "user32::GetDesktopWindow() p.r2"
+    ; Each window comes to the loop below as "callback1" on the stack, its
+    ; handle in $R1; the loop pushes the callback's answer (1: go on). The
+    ; call's own result comes last.
+    System::Get "(p.R1, p) iss"
+    Pop $R0
+    System::Call "user32::EnumChildWindows(p r2, k R0, p 0) i.s"
+    ${Do}
+        Pop $3
+        ${If} $3 != "callback1"
+            ${Break}
+        ${EndIf}
+        System::Call "user32::GetClassName(p R1, t .r4, i 64) i"
+        ${If} $4 == "LumetraSaverWindow"
+            StrCpy $0 $R1
+            Push 0 ; found: the enumeration stops
+        ${Else}
+            Push 1
+        ${EndIf}
+        System::Call "$R0"
+    ${Loop}
+    System::Free $R0
+FunctionEnd
+
+; A saver that runs holds its file: each is asked to close (it answers
+; WM_CLOSE, full screen or preview, by ending its process), and its process
+; is waited for.
 Function closeRunningSavers
     StrCpy $1 0
     ${Do}
-        FindWindow $0 "LumetraSaverWindow"
+        Call findSaverWindow
         ${If} $0 = 0
             ${Break}
         ${EndIf}
+        System::Call "user32::GetWindowThreadProcessId(p r0, *i 0 r5) i"
+        ; SYNCHRONIZE
+        System::Call "kernel32::OpenProcess(i 0x00100000, i 0, i r5) p.r6"
         SendMessage $0 ${WM_CLOSE} 0 0 /TIMEOUT=2000
-        Sleep 100
+        ${If} $6 <> 0
+            System::Call "kernel32::WaitForSingleObject(p r6, i 5000) i"
+            System::Call "kernel32::CloseHandle(p r6)"
+        ${Else}
+            Sleep 100
+        ${EndIf}
         IntOp $1 $1 + 1
     ${LoopUntil} $1 >= 20
 FunctionEnd
 
+; The entry's version is set again once the restart has put the new file in
+; place, by the system's RunOnce list (64-bit Windows reads the 64-bit one;
+; the entry itself is in the 32-bit view, which the 32-bit reg.exe writes).
+Function setVersionAfterRestart
+    ${If} ${RunningX64}
+        StrCpy $0 "$WINDIR\SysWOW64\reg.exe"
+        SetRegView 64
+    ${Else}
+        StrCpy $0 "$SYSDIR\reg.exe"
+    ${EndIf}
+    WriteRegStr HKLM "${RUN_ONCE_KEY}" "${RUN_ONCE_VALUE}" '"$0" add "HKLM\${UNINSTALL_KEY}" /v DisplayVersion /t REG_SZ /d "${VERSION}" /f'
+    SetRegView lastused
+FunctionEnd
+
+!macro forgetVersionAfterRestart
+    ${If} ${RunningX64}
+        SetRegView 64
+    ${EndIf}
+    DeleteRegValue HKLM "${RUN_ONCE_KEY}" "${RUN_ONCE_VALUE}"
+    SetRegView lastused
+!macroend
+
 Section "Lumetra" secSaver
     SectionIn RO
     Call closeRunningSavers
+    ; What the entry says is installed, before this install.
+    ReadRegStr $7 HKLM "${UNINSTALL_KEY}" "DisplayVersion"
     ; The new file goes beside the old one and takes its name. A file still in
     ; use cannot be deleted: the rename then waits for the next restart, which
     ; the finish page offers.
@@ -158,8 +237,15 @@ Section "Lumetra" secSaver
     File "/oname=$SaverPath.new" "${SCR}"
     Delete "$SaverPath"
     Rename /REBOOTOK "$SaverPath.new" "$SaverPath"
+    StrCpy $8 "${VERSION}"
+    !insertmacro forgetVersionAfterRestart
     ${If} ${RebootFlag}
         DetailPrint "Lumetra.scr is in use; the new one takes its place when Windows restarts."
+        ; Until then the entry names the version still in place.
+        ${If} $7 != ""
+            StrCpy $8 $7
+            Call setVersionAfterRestart
+        ${EndIf}
     ${EndIf}
 
     SetOutPath "$INSTDIR"
@@ -169,7 +255,7 @@ Section "Lumetra" secSaver
 
     ; One entry however often it is installed: the same key, written anew.
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Lumetra"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "$8"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$SaverPath,0"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
@@ -208,6 +294,9 @@ Function openSaverSettings
 FunctionEnd
 
 Function .onInstSuccess
+    ${If} ${RebootFlag}
+        SetErrorLevel ${ERROR_SUCCESS_REBOOT_REQUIRED}
+    ${EndIf}
     ${If} ${Silent}
         ${If} $SetSaver = 1
             Call makeMySaver
@@ -236,6 +325,8 @@ Section "un.Lumetra and its uninstaller" secUninstall
     ${EndIf}
     Delete /REBOOTOK "$SaverPath"
     Delete "$SaverPath.new"
+    ; An install that waited for a restart left the entry's new version there.
+    !insertmacro forgetVersionAfterRestart
     Delete "$INSTDIR\uninstall.exe"
     Delete "$INSTDIR\LICENSE.txt"
     RMDir "$INSTDIR"

@@ -48,6 +48,9 @@ struct LiveObserver {
     // How the pixels reach the display from now on, said before ready and
     // before each resized.
     virtual void pixelPath(PixelPath path) { (void)path; }
+    // What a rectangle more costs, in pixels, when the damage is taken as
+    // rectangles to put: the saver's own figure unless a benchmark sweeps it.
+    virtual long rectangleCost(long saversOwn) { return saversOwn; }
     // A new size that the saver refused for want of memory: it draws on at
     // the size it has.
     virtual void sizeRefused(int width, int height)

@@ -1,6 +1,7 @@
 #include "portable/raster/drawn_area.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace lumetra {
@@ -64,20 +65,63 @@ std::size_t drawnTiles(const DrawnArea& area)
 }
 } // namespace
 
+namespace {
+// A scattered line is taken to cost this many streamed ones until a clear of
+// the tiles has been timed: between the two kinds of machine seen.
+constexpr double assumedTileLineCost = 4.0;
+
+double nanosecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+}
+
+void keepLeast(double& kept, double seen)
+{
+    if (seen > 0 && (kept <= 0 || seen < kept))
+        kept = seen;
+}
+
+// Whether one memset of the frame's lines costs less than the drawn tiles'
+// lines where they lie, by the costs seen so far.
+bool wholeIsCheaper(const ClearCosts& costs, std::size_t frameLines, std::size_t tileLines)
+{
+    if (costs.wholeLine <= 0)
+        return tileLines * 4 > frameLines * 3; // nothing timed yet: three quarters drawn
+    const double tileLine = costs.tileLine > 0 ? costs.tileLine : costs.wholeLine * assumedTileLineCost;
+    return static_cast<double>(frameLines) * costs.wholeLine < static_cast<double>(tileLines) * tileLine;
+}
+
+void clearTiles(DrawnArea& area, std::uint32_t* pixels, int width, int height);
+} // namespace
+
 void clearDrawn(DrawnArea& area, std::uint32_t* pixels, int width, int height)
 {
     if (width <= 0 || height <= 0)
         return;
     const std::size_t stride = static_cast<std::size_t>(width);
-    // Nearly everything drawn: one memset streams through the whole window
-    // faster than the runs would through most of it.
-    const std::size_t drawn = drawnTiles(area);
-    if (area.everywhere || drawn * 4 > area.tiles.size() * 3) {
-        std::memset(pixels, 0, stride * static_cast<std::size_t>(height) * sizeof *pixels);
+    const std::size_t frameBytes = stride * static_cast<std::size_t>(height) * sizeof *pixels;
+    const std::size_t frameLines = (frameBytes + 63) / 64;
+    // A tile's rows are a line each.
+    const std::size_t tileLines = drawnTiles(area) * DrawnTileHeight;
+    const auto start = std::chrono::steady_clock::now();
+    if (area.everywhere || wholeIsCheaper(area.costs, frameLines, tileLines)) {
+        std::memset(pixels, 0, frameBytes);
+        keepLeast(area.costs.wholeLine, nanosecondsSince(start) / static_cast<double>(frameLines));
         std::fill(area.tiles.begin(), area.tiles.end(), 0);
         area.everywhere = false;
         return;
     }
+    clearTiles(area, pixels, width, height);
+    // A clear of a few tiles says little of a line's cost: the clock's own
+    // reading would be much of it.
+    if (tileLines >= 1024)
+        keepLeast(area.costs.tileLine, nanosecondsSince(start) / static_cast<double>(tileLines));
+}
+
+namespace {
+void clearTiles(DrawnArea& area, std::uint32_t* pixels, int width, int height)
+{
+    const std::size_t stride = static_cast<std::size_t>(width);
     const int columns = area.columns;
     for (int row = 0; row < area.rows; ++row) {
         std::uint8_t* tiles = area.tiles.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns);
@@ -117,5 +161,6 @@ void clearDrawn(DrawnArea& area, std::uint32_t* pixels, int width, int height)
             clearColumns(pixels, stride, top, bottom, left, right);
     }
 }
+} // namespace
 
 } // namespace lumetra

@@ -356,7 +356,7 @@ void drawPiece(Framebuffer& frame, const QuadrantView& view, std::int64_t low, s
 } // namespace
 
 void drawArc(Framebuffer& frame, int left, int top, int right, int bottom, int xStart, int yStart,
-             int xEnd, int yEnd, std::uint32_t pixel, std::vector<QuadrantPoint>& scratch)
+             int xEnd, int yEnd, std::uint32_t pixel, ArcQuadrant& quadrant)
 {
     // An inverted box is the same box with its sides swapped.
     std::int64_t boxLeft = std::min(left, right);
@@ -370,10 +370,16 @@ void drawArc(Framebuffer& frame, int left, int top, int right, int bottom, int x
     if (curveMissesFrame(frame, boxLeft, boxTop, width, height))
         return;
 
-    walkEllipseQuadrant(width, height, scratch);
+    if (quadrant.width != width || quadrant.height != height) {
+        // Forgotten first, should the walk find no memory.
+        quadrant.width = quadrant.height = 0;
+        walkEllipseQuadrant(width, height, quadrant.points);
+        quadrant.width = width;
+        quadrant.height = height;
+    }
     EllipseOutline outline;
-    outline.quadrant = &scratch;
-    outline.size = static_cast<std::int64_t>(scratch.size());
+    outline.quadrant = &quadrant.points;
+    outline.size = static_cast<std::int64_t>(quadrant.points.size());
     outline.rightColumn = boxLeft + width / 2;
     outline.leftColumn = boxRight - 1 - width / 2;
     outline.lowerRow = boxTop + height / 2;

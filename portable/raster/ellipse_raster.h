@@ -37,11 +37,23 @@ struct QuadrantPoint {
 // column.
 void walkEllipseQuadrant(std::int64_t width, std::int64_t height, std::vector<QuadrantPoint>& points);
 
+// The quadrant of the last box walked, kept by the surface between arcs: the
+// saver draws its object at one size for many ticks (for a whole cycle when
+// it does not zoom), and a box of the same size is not walked again. A large
+// circle mostly off the window then costs the search for its visible points
+// and the points themselves, not a walk of its whole outline.
+struct ArcQuadrant {
+    std::int64_t width = 0; // the box walked; 0: none
+    std::int64_t height = 0;
+    std::vector<QuadrantPoint> points;
+};
+
 // Arc(left, top, right, bottom, xStart, yStart, xEnd, yEnd); right and bottom
 // are exclusive, an inverted box counts with its sides swapped, and a box of
-// no width or height draws nothing. scratch holds the quadrant between calls so that drawing a
-// circle each tick does not allocate.
+// no width or height draws nothing. quadrant is walked again only for a box
+// of another size, so that drawing a circle each tick neither allocates nor
+// walks.
 void drawArc(Framebuffer& frame, int left, int top, int right, int bottom, int xStart, int yStart,
-             int xEnd, int yEnd, std::uint32_t pixel, std::vector<QuadrantPoint>& scratch);
+             int xEnd, int yEnd, std::uint32_t pixel, ArcQuadrant& quadrant);
 
 } // namespace lumetra

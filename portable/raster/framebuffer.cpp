@@ -73,6 +73,7 @@ DrawnArea recordsFor(Framebuffer& frame, int width, int height)
     if (width == frame.width && height == frame.height)
         return drawn;
     resetDrawnArea(drawn, width, height);
+    drawn.costs = frame.drawn.costs; // the machine's, whatever the size
     if (width > 0 && height > 0)
         frame.damage.boxes.reserve(std::max<std::size_t>(frame.damage.boxes.capacity(), 1));
     return drawn;

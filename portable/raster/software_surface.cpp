@@ -66,9 +66,9 @@ void SoftwareSurface::arc(int left, int top, int right, int bottom, int xStart, 
                           int yEnd)
 {
     drawArc(frame_, left, top, right, bottom, xStart, yStart, xEnd, yEnd, pixelOfColour(penColour_),
-            arcScratch_);
-    if (arcScratch_.capacity() > KeptArcScratch)
-        std::vector<QuadrantPoint>().swap(arcScratch_);
+            arcQuadrant_);
+    if (arcQuadrant_.points.capacity() > KeptArcScratch)
+        arcQuadrant_ = ArcQuadrant{};
 }
 
 void SoftwareSurface::setPixel(int x, int y, ColourRef colour)

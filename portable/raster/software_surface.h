@@ -77,7 +77,7 @@ private:
     ColourRef keptPenColour_ = 0;
     int currentX_ = 0;
     int currentY_ = 0;
-    std::vector<QuadrantPoint> arcScratch_;
+    ArcQuadrant arcQuadrant_;
 };
 
 } // namespace lumetra

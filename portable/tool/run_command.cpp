@@ -7,6 +7,7 @@
 
 #include "engine/time_seed.h"
 #include "portable/tool/tool_settings.h"
+#include "portable/wayland/wayland_saver.h"
 #include "portable/x11/live_saver.h"
 #include "settings/record/saver_settings.h"
 
@@ -165,10 +166,11 @@ bool readDelay(const std::string& text, std::uint32_t& periodMs, std::string& er
 
 CLI::App* addRunCommand(CLI::App& app, RunOptions& options, LiveOptions& live)
 {
-    CLI::App* run = app.add_subcommand("run", "Run the saver on the X display (what lumetra does with no command)");
+    CLI::App* run = app.add_subcommand("run", "Run the saver on the X display or on Wayland (what lumetra does with no command)");
     app.footer("With no command, lumetra runs the saver live: in a window of its own (--window), full screen\n"
                "(--fullscreen), in the window XScreenSaver names or the root window (-root), or in another\n"
-               "program's window (-window-id ID). 'lumetra run --help' lists its options.");
+               "program's window (-window-id ID); or on Wayland, full screen on every output (--wayland, the\n"
+               "default when WAYLAND_DISPLAY is set and DISPLAY is not). 'lumetra run --help' lists its options.");
     auto* window = run->add_flag("--window", live.window, "In a resizable window of its own (the default); q or Escape ends it");
     auto* fullScreen = run->add_flag("--fullscreen", live.fullScreen,
                                      "Over the whole screen; a key, a button or a move of the pointer ends it");
@@ -214,6 +216,13 @@ CLI::App* addRunCommand(CLI::App& app, RunOptions& options, LiveOptions& live)
                     "The pause between images in microseconds, as XScreenSaver's savers take it: the period in whole "
                     "milliseconds (1 to 1000), over --images-per-sec")
         ->type_name("MICROSECONDS");
+
+    run->add_flag("--wayland", live.wayland,
+                  "On the Wayland compositor, full screen on every output; a key, a button, the wheel or a "
+                  "move of the pointer ends it (the default with WAYLAND_DISPLAY set and DISPLAY not; none of "
+                  "the X11 saver's window options goes with it)");
+    run->add_flag("--keep-awake", live.keepAwake,
+                  "On Wayland: ask the compositor not to blank or lock the outputs while the saver runs");
     return run;
 }
 
@@ -283,6 +292,10 @@ void parseCommandLine(CLI::App& app, CLI::App& run, int argc, char** argv)
 bool prepareLiveRun(const RunOptions& options, const LiveOptions& live, LiveRun& run, SaverSettings& settings,
                     std::string& error)
 {
+    if (live.keepAwake) {
+        error = "--keep-awake is for the saver on Wayland (--wayland)";
+        return false;
+    }
     BitChanges changes;
     std::uint32_t delayPeriodMs = 0;
     if (!finishLiveRun(options, live, run, error) || !finishBitChanges(live, changes, error) ||
@@ -325,11 +338,86 @@ bool prepareLiveRun(const RunOptions& options, const LiveOptions& live, LiveRun&
     return true;
 }
 
+namespace {
+// The first option given that only the X11 saver takes, or null.
+const char* x11OnlyOption(const LiveOptions& live)
+{
+    return live.window         ? "--window"
+           : live.fullScreen   ? "--fullscreen"
+           : live.root         ? "--root"
+           : live.windowIdGiven ? "--window-id"
+           : live.noShm        ? "--no-shm"
+           : !live.displayName.empty() ? "--display"
+           : live.geometryText ? "--geometry"
+           : live.visualText   ? "--visual"
+           : live.install      ? "--install"
+           : live.mono         ? "--mono"
+           : live.sync         ? "--sync"
+           : live.fps          ? "--fps"
+                               : nullptr;
+}
+} // namespace
+
+bool runsOnWayland(const LiveOptions& live)
+{
+    if (live.wayland)
+        return true;
+    if (x11OnlyOption(live))
+        return false;
+    // Under XWayland both are set: the X11 saver, as before (--wayland chooses).
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x11 = std::getenv("DISPLAY");
+    return wayland && *wayland && !(x11 && *x11);
+}
+
+bool prepareWaylandRun(const RunOptions& options, const LiveOptions& live, WaylandRun& run, SaverSettings& settings,
+                       std::string& error)
+{
+    if (const char* option = x11OnlyOption(live)) {
+        error = std::string(option) + " is for the X11 saver, not --wayland";
+        return false;
+    }
+    if (options.sizeText) {
+        error = "--size is for a window of its own; on Wayland each output gives its size";
+        return false;
+    }
+    BitChanges changes;
+    std::uint32_t delayPeriodMs = 0;
+    if (!finishBitChanges(live, changes, error) || (live.delayText && !readDelay(*live.delayText, delayPeriodMs, error)))
+        return false;
+    // The settings of a saver started by hand: the settings file, then the
+    // options over them, then the add and remove lists.
+    std::string path;
+    settings = loadToolSettings(options, path);
+    applySettingsOptions(options, settings);
+    applyBitChanges(changes, settings);
+    if (live.fastest)
+        settings.stepInterval = stepIntervalFromImagesPerSec(1000);
+    if (delayPeriodMs != 0)
+        settings.stepInterval = delayPeriodMs;
+    run.keepAwake = live.keepAwake;
+    if (options.seed) {
+        run.seed = *options.seed;
+    } else {
+        run.seed = timeSeed();
+        run.announceSeed = true;
+    }
+    return true;
+}
+
 int runCommand(const RunOptions& options, const LiveOptions& live)
 {
-    LiveRun run;
     SaverSettings settings;
     std::string error;
+    if (runsOnWayland(live)) {
+        WaylandRun run;
+        if (!prepareWaylandRun(options, live, run, settings, error)) {
+            std::fprintf(stderr, "lumetra: %s\n", error.c_str());
+            return usageError;
+        }
+        return runWaylandSaver(run, settings);
+    }
+    LiveRun run;
     if (!prepareLiveRun(options, live, run, settings, error)) {
         std::fprintf(stderr, "lumetra: %s\n", error.c_str());
         return usageError;

@@ -1,6 +1,7 @@
 #pragma once
 // `lumetra run`: the saver live on the X display, in a window of its own, full
-// screen, in the window that XScreenSaver names, or in a given window. It is
+// screen, in the window that XScreenSaver names, or in a given window; or on
+// Wayland, full screen on every output. It is
 // also what `lumetra` does with no subcommand, and it takes XScreenSaver's
 // single-dash spelling of its options (-root, -window-id ID).
 #include <optional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "portable/tool/tool_options.h"
+#include "portable/wayland/wayland_saver.h"
 #include "portable/x11/live_saver.h"
 #include "settings/record/saver_settings.h"
 
@@ -36,6 +38,11 @@ struct LiveOptions {
     std::string displayName;
     std::optional<std::string> visualText, geometryText, delayText;
     bool install = false, mono = false, sync = false, fps = false;
+
+    // The saver on Wayland, full screen on every output (--wayland, or no
+    // host option with WAYLAND_DISPLAY set and DISPLAY not).
+    bool wayland = false;
+    bool keepAwake = false;
 };
 
 // Adds the `run` subcommand with its options to the tool.
@@ -54,6 +61,13 @@ std::vector<std::string> saverArguments(CLI::App& app, CLI::App& run, int argc, 
 // the message when they do not make a run.
 bool prepareLiveRun(const RunOptions& options, const LiveOptions& live, LiveRun& run, SaverSettings& settings,
                     std::string& error);
+
+// Whether the run is the saver on Wayland: --wayland, or no option of the
+// X11 saver's with WAYLAND_DISPLAY set and DISPLAY not.
+bool runsOnWayland(const LiveOptions& live);
+// The same for a run on Wayland.
+bool prepareWaylandRun(const RunOptions& options, const LiveOptions& live, WaylandRun& run, SaverSettings& settings,
+                       std::string& error);
 
 // Runs the saver live; a usage error has status 2.
 int runCommand(const RunOptions& options, const LiveOptions& live);

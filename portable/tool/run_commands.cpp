@@ -1,9 +1,13 @@
 #include "portable/tool/run_commands.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "engine/time_seed.h"
 #include "portable/host/trace_surface.h"
@@ -35,6 +39,20 @@ std::uint32_t seedFor(const RunOptions& options)
     std::fprintf(stderr, "lumetra: seed %u\n", seed);
     return seed;
 }
+// The PNG encoder's threads: --jobs, else one for each core this process may
+// run on (taskset, a container's CPU set), at most mostJobs.
+int pngJobs(const RunOptions& options)
+{
+    if (options.jobs)
+        return *options.jobs;
+    int cores = 0;
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        cores = CPU_COUNT(&allowed);
+    if (cores <= 0)
+        cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores, 1, mostJobs);
+}
 } // namespace
 
 int renderCommand(const RunOptions& options, const std::string& outPath)
@@ -46,6 +64,7 @@ int renderCommand(const RunOptions& options, const std::string& outPath)
         return 1;
     }
     const SaverSettings settings = prepareSettings(options);
+    const int jobs = pngJobs(options);
     SoftwareSurface window(options.width, options.height);
     VirtualClockHost host(settings);
 
@@ -60,7 +79,7 @@ int renderCommand(const RunOptions& options, const std::string& outPath)
     if (!options.ticks) {
         host.beforeClear = [&] {
             if (tick + 1 == ticks && !written) {
-                writeFailed = !writePng(window, outPath, error);
+                writeFailed = !writePng(window, outPath, error, jobs);
                 written = true;
             }
         };
@@ -73,7 +92,7 @@ int renderCommand(const RunOptions& options, const std::string& outPath)
     }
 
     if (!written)
-        writeFailed = !writePng(window, outPath, error);
+        writeFailed = !writePng(window, outPath, error, jobs);
     if (writeFailed) {
         std::fprintf(stderr, "lumetra: %s: not written: %s\n", outPath.c_str(), error.c_str());
         return 1;

@@ -71,6 +71,10 @@ ToolCommandLine parseToolCommandLine(int argc, const char* const* argv)
     CLI::App* render = app.add_subcommand("render", "Run the saver headless and write the window as a PNG");
     render->add_option("--out", line.outPath, "The PNG file to write; - for standard output")->required()->type_name("FILE.png");
     addRunOptions(*render, renderOptions, true);
+    addTextOption(*render, "--jobs", renderOptions.jobsText,
+                  "Threads that compress the PNG, 1 to " + std::to_string(mostJobs) +
+                      " (default: the cores it may run on)")
+        ->type_name("N");
 
     CLI::App* trace = app.add_subcommand("trace", "Run the saver headless and print every event, one per line");
     addRunOptions(*trace, traceOptions, true);

@@ -233,6 +233,15 @@ bool finishRunOptions(RunOptions& options, std::string& error)
         }
         options.ticks = ticks;
     }
+    if (options.jobsText) {
+        std::uint32_t jobs = 0;
+        if (!readNumberText(*options.jobsText, jobs) || jobs < 1 || jobs > mostJobs) {
+            error = said("--jobs", *options.jobsText) + ": expected a number of threads from 1 to " +
+                    std::to_string(mostJobs);
+            return false;
+        }
+        options.jobs = static_cast<int>(jobs);
+    }
     long long number = 0;
     if (options.imagesPerSecText) {
         if (!parseBoxNumber(numberOptions[0], *options.imagesPerSecText, number, error))

@@ -48,11 +48,15 @@ struct RunOptions {
     Choices choices;
     std::vector<std::pair<StoredValue, std::uint32_t>> storedNumbers; // --set Name=Value
 
+    // render's threads for the PNG encoding; not given: the cores the
+    // process may run on.
+    std::optional<int> jobs;
+
     // What was typed, checked after parsing so that each error names its
     // option. An option given with an empty value holds an empty text, which
     // is refused like any other bad value (it is not the option left out).
     std::optional<std::string> sizeText, seedText, cyclesText, ticksText;
-    std::optional<std::string> imagesPerSecText, objectSizeText, endDelayText;
+    std::optional<std::string> imagesPerSecText, objectSizeText, endDelayText, jobsText;
     ChoiceTexts choiceTexts;
     std::vector<std::string> setTexts;
 };
@@ -79,6 +83,9 @@ bool finishRunOptions(RunOptions& options, std::string& error);
 
 // Puts the requested changes into the settings, after they were loaded.
 void applySettingsOptions(const RunOptions& options, SaverSettings& settings);
+
+// The most threads --jobs takes.
+constexpr int mostJobs = 256;
 
 // The ticks that the options ask for: N cycles of 361, N ticks, or one cycle.
 std::uint64_t requestedTicks(const RunOptions& options);

@@ -184,8 +184,10 @@ bool openPresenter(FramePresenter& p, Display* display, Window window, Visual* v
     values.foreground = format.pixelOf(0);
     values.graphics_exposures = False;
     p.gc = XCreateGC(display, window, GCForeground | GCGraphicsExposures, &values);
-    // The GC's values go to the server now: the requests through XCB use its id alone.
+    p.putGc = XCreateGC(display, window, GCGraphicsExposures, &values);
+    // The GCs' values go to the server now: the requests through XCB use their ids alone.
     XFlushGC(display, p.gc);
+    XFlushGC(display, p.putGc);
     return resizePresenter(p, surface, width, height);
 }
 
@@ -250,6 +252,7 @@ void putDamage(FramePresenter& p, const SoftwareSurface& surface, const std::vec
     const bool copy = !surfaceIsImage(image, surface);
     const int width = std::min(p.width, surface.width());
     const int height = std::min(p.height, surface.height());
+    p.clip.clear();
     for (const DamageRect& damaged : damage) {
         const DamageRect rect = clipped(damaged, width, height);
         if (rect.empty())
@@ -258,19 +261,38 @@ void putDamage(FramePresenter& p, const SoftwareSurface& surface, const std::vec
             convertRect(image, p.format, surface, rect);
         const unsigned w = static_cast<unsigned>(rect.right - rect.left);
         const unsigned h = static_cast<unsigned>(rect.bottom - rect.top);
-        if (image.shm)
-            xcb_shm_put_image(p.connection, static_cast<xcb_drawable_t>(p.window),
-                              static_cast<xcb_gcontext_t>(XGContextFromGC(p.gc)),
-                              static_cast<std::uint16_t>(image.image->width), static_cast<std::uint16_t>(image.image->height),
-                              static_cast<std::uint16_t>(rect.left), static_cast<std::uint16_t>(rect.top),
-                              static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h),
-                              static_cast<std::int16_t>(rect.left), static_cast<std::int16_t>(rect.top),
-                              static_cast<std::uint8_t>(p.depth), XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
-                              static_cast<xcb_shm_seg_t>(image.segment->shmseg), 0);
-        else
+        if (image.shm) {
+            p.clip.push_back(xcb_rectangle_t{static_cast<std::int16_t>(rect.left), static_cast<std::int16_t>(rect.top),
+                                             static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h)});
+        } else {
             XPutImage(p.display, p.window, p.gc, image.image, rect.left, rect.top, rect.left, rect.top, w, h);
+        }
         if (p.observer)
             p.observer->presented("put", rect);
+    }
+    if (!image.shm)
+        return;
+    // A request at most some 64 KB, well within what every server takes.
+    constexpr std::size_t clipsPerPut = 8192;
+    const auto gc = static_cast<xcb_gcontext_t>(XGContextFromGC(p.putGc));
+    for (std::size_t first = 0; first < p.clip.size(); first += clipsPerPut) {
+        const std::size_t count = std::min(clipsPerPut, p.clip.size() - first);
+        const xcb_rectangle_t* rects = p.clip.data() + first;
+        int left = rects[0].x, top = rects[0].y, right = left + rects[0].width, bottom = top + rects[0].height;
+        for (std::size_t i = 1; i < count; ++i) {
+            left = std::min<int>(left, rects[i].x);
+            top = std::min<int>(top, rects[i].y);
+            right = std::max(right, rects[i].x + rects[i].width);
+            bottom = std::max(bottom, rects[i].y + rects[i].height);
+        }
+        xcb_set_clip_rectangles(p.connection, XCB_CLIP_ORDERING_UNSORTED, gc, 0, 0, static_cast<std::uint32_t>(count),
+                                rects);
+        xcb_shm_put_image(p.connection, static_cast<xcb_drawable_t>(p.window), gc,
+                          static_cast<std::uint16_t>(image.image->width), static_cast<std::uint16_t>(image.image->height),
+                          static_cast<std::uint16_t>(left), static_cast<std::uint16_t>(top),
+                          static_cast<std::uint16_t>(right - left), static_cast<std::uint16_t>(bottom - top),
+                          static_cast<std::int16_t>(left), static_cast<std::int16_t>(top), static_cast<std::uint8_t>(p.depth),
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, 0, static_cast<xcb_shm_seg_t>(image.segment->shmseg), 0);
     }
 }
 
@@ -296,10 +318,27 @@ void closePresenter(FramePresenter& p, SoftwareSurface& surface)
     // needs no memory of its own either.
     if (surfaceIsImage(p.current, surface))
         surface.resize(0, 0);
-    dropImage(p, p.current);
+    if (p.current.shm) {
+        // Detached here while the server still holds the segment, without
+        // asking it to let go: it does once it sees this client gone, and the
+        // segment (marked for removal when attached) goes then, its pages
+        // freed by the server. Asked first and waited for, as a resize does,
+        // the server would let go first and this detach, the last, would free
+        // the frame's pages on the way out: 2.4 ms of the exit at full HD.
+        // Only this process's view goes, so a put the server has still to
+        // read reads the same pixels.
+        shmdt(p.current.segment->shmaddr);
+        destroyImageHeader(p.current.image);
+        p.current = WindowImage{};
+    } else {
+        dropImage(p, p.current);
+    }
     if (p.gc)
         XFreeGC(p.display, p.gc);
+    if (p.putGc)
+        XFreeGC(p.display, p.putGc);
     p.gc = nullptr;
+    p.putGc = nullptr;
 }
 
 } // namespace lumetra

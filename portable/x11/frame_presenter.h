@@ -60,6 +60,8 @@ struct FramePresenter {
     int depth = 0;
     PixelFormat format;
     GC gc = nullptr;
+    GC putGc = nullptr; // the shared puts', clipped to each tick's rectangles
+    std::vector<xcb_rectangle_t> clip; // room for them
     bool shmAllowed = true;
     WindowImage current; // none while the size is 0
     int width = 0;
@@ -69,10 +71,14 @@ struct FramePresenter {
     LiveObserver* observer = nullptr;
 };
 
-// What a rectangle more costs the server, in pixels that it would rather
-// copy: the surface gives fewer, larger rectangles for what each drawing
-// wrote, or the bounding rectangle alone, when that comes cheaper.
-constexpr long putRectangleCost = 1024;
+// What a rectangle more costs, in pixels that would rather be copied: the
+// surface gives fewer, larger rectangles for what each drawing wrote, or the
+// bounding rectangle alone, when that comes cheaper. Through shared memory a
+// tick's rectangles are one put of their bounds clipped to them, where a
+// rectangle is a box of the clip region for the server, not a request of its
+// own; the figure is chosen from the server's CPU time measured against it
+// (docs/benchmarks.md, "What the X server is sent").
+constexpr long putRectangleCost = 256;
 
 // Sets the presenter up for the window and an image of width x height (each
 // side clamped as the surface clamps it), and gives the surface that size:
@@ -96,15 +102,21 @@ bool drawsIntoImage(const FramePresenter& presenter);
 // Fills the rectangle of the window with black on the server.
 void fillOnServer(FramePresenter& presenter, const DamageRect& rect);
 // Puts these rectangles of the surface, converted into the image first unless
-// the surface is drawn straight into it.
+// the surface is drawn straight into it. Through shared memory they are one
+// put of their bounding rectangle with the GC clipped to them (overlapping
+// rectangles are joined by the server, as every X server from the X.Org
+// sources does); otherwise a put each.
 void putDamage(FramePresenter& presenter, const SoftwareSurface& surface, const std::vector<DamageRect>& damage);
 // Sends the requests made so far; Xlib's own too when xlibToo (after requests
 // made through Xlib, such as those of the event handling).
 void flushPresenter(FramePresenter& presenter, bool xlibToo);
 // Returns once the server has done every request sent so far.
 void settlePresenter(FramePresenter& presenter);
-// Frees the image and the GC. A surface drawn into the image is left empty,
-// with no pixels, before the image goes.
+// Frees the image and the GC, before the display is closed: a shared segment
+// is detached here and left for the server to let go of as the client goes
+// (it was marked for removal when attached, so it goes then), so that the
+// frame's pages are freed by the server, not on the way out. A surface drawn
+// into the image is left empty, with no pixels, before the image goes.
 void closePresenter(FramePresenter& presenter, SoftwareSurface& surface);
 
 // The union of two rectangles; an empty one adds nothing.

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "portable/x11/live_session.h"
-#include "portable/x11/termination_signals.h"
+#include "portable/live/termination_signals.h"
 #include "portable/x11/x11_errors.h"
 
 namespace lumetra {
@@ -39,7 +39,8 @@ bool present(LiveSession& s)
     const bool cleared = s.surface.takeClear();
     if (cleared)
         fillOnServer(s.presenter, DamageRect{0, 0, s.surface.width(), s.surface.height()});
-    s.surface.software().takeDamageRects(s.damage, putRectangleCost);
+    s.surface.software().takeDamageRects(s.damage,
+                                         s.observer ? s.observer->rectangleCost(putRectangleCost) : putRectangleCost);
     if (!s.exposed.empty())
         s.damage.push_back(s.exposed);
     s.exposed = DamageRect{};

@@ -10,7 +10,7 @@
 
 #include "engine/saver_engine.h"
 #include "portable/x11/live_session.h"
-#include "portable/x11/termination_signals.h"
+#include "portable/live/termination_signals.h"
 #include "portable/x11/x11_errors.h"
 
 namespace lumetra {

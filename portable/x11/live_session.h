@@ -5,13 +5,13 @@
 // (live_loop.cpp), and the run's start and end (live_saver.cpp).
 #include <X11/Xlib.h>
 
-#include <chrono>
 #include <cstdint>
 #include <vector>
 
 #include "portable/host/clocked_host.h"
 #include "portable/host/dismissal.h"
 #include "portable/live/live_observer.h"
+#include "portable/live/monotonic_clock.h"
 #include "portable/x11/frame_presenter.h"
 #include "portable/x11/frame_rate_overlay.h"
 #include "portable/x11/live_saver.h"
@@ -58,13 +58,6 @@ struct LiveSession {
     // the handling of events): XCB's flush alone would leave them in Xlib's buffer.
     bool xlibRequestsMade = true;
 };
-
-inline std::int64_t monotonicNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // False on a window whose visual lumetra cannot draw on, and once the memory
 // for a new size failed after it seemed to be there.

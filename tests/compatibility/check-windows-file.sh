@@ -3,7 +3,8 @@
 # with objdump:
 #   check-windows-file.sh imports OBJDUMP FILE IMPORTS_LIST
 #       every imported function is in IMPORTS_LIST (imports.txt), whose oldest
-#       Windows for each is 2000 or XP
+#       Windows for each is 2000 or XP (for comctl32.dll, a DLL version of at
+#       most 6.0); InitCommonControlsEx is among them
 #   check-windows-file.sh header OBJDUMP FILE
 #       the OS and subsystem versions admit Windows XP (5.1)
 #   check-windows-file.sh no-build-traces OBJDUMP FILE DIR...
@@ -34,14 +35,24 @@ imports)
             if (NF == 3) print dll, $3; else print dll, "(by ordinal " $2 ")"
         }' <<<"$headers")
     [ -n "$imported" ] || fail "no imports found in $file"
-    allowed=$(awk '!/^#/ && NF >= 3 && ($3 == "2000" || $3 == "XP") { print tolower($1), $2 }' "$list")
-    newer=$(awk '!/^#/ && NF >= 3 && $3 != "2000" && $3 != "XP" { print $1, $2, $3 }' "$list")
+    # A row is old enough when its Windows is 2000 or XP, or, for comctl32.dll,
+    # its DLL version is 6.0 or lower.
+    oldEnough='function oldEnough(dll, oldest,   v) {
+            if (tolower(dll) == "comctl32.dll") { v = split(oldest, p, "."); return v == 2 && p[1] + 0 <= 5 || (p[1] == 6 && p[2] == 0) }
+            return oldest == "2000" || oldest == "XP"
+        }'
+    allowed=$(awk "$oldEnough"' !/^#/ && NF >= 3 && oldEnough($1, $3) { print tolower($1), $2 }' "$list")
+    newer=$(awk "$oldEnough"' !/^#/ && NF >= 3 && !oldEnough($1, $3) { print $1, $2, $3 }' "$list")
     [ -z "$newer" ] || fail "imports.txt lists functions newer than Windows XP: $newer"
     while read -r dll function; do
         if ! grep -qxF "$dll $function" <<<"$allowed"; then
             fail "$file imports $dll $function, which is not in $(basename "$list")"
         fi
     done <<<"$imported"
+    # Windows XP makes the manifest's version 6 controls only for a program
+    # that registers them.
+    grep -qxF "comctl32.dll InitCommonControlsEx" <<<"$imported" ||
+        fail "$file does not import comctl32.dll InitCommonControlsEx"
     echo "$(wc -l <<<"$imported") imports, all in $(basename "$list")"
     ;;
 header)

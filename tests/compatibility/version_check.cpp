@@ -35,13 +35,21 @@ void checkVersionResource(const char* file, const char* text, WORD major, WORD m
     if (fixed->dwFileVersionMS != high || fixed->dwFileVersionLS != low) fail("the file version's numbers differ");
     if (fixed->dwProductVersionMS != high || fixed->dwProductVersionLS != low)
         fail("the product version's numbers differ");
-    for (const char* name : {"FileVersion", "ProductVersion"}) {
+    // The names that Explorer's Details and Apps & Features show.
+    const struct {
+        const char* name;
+        const char* expected;
+    } strings[] = {{"FileVersion", text},
+                   {"ProductVersion", text},
+                   {"CompanyName", "The Lumetra developers"},
+                   {"LegalCopyright", "Copyright (c) 2026 The Lumetra developers"}};
+    for (const auto& [name, expected] : strings) {
         const std::string path = std::string("\\StringFileInfo\\080904B0\\") + name;
         char* value = nullptr;
         if (!VerQueryValueA(data.data(), path.c_str(), reinterpret_cast<void**>(&value), &length) || !value)
             fail(std::string("no ") + name + " string");
-        else if (std::strcmp(value, text) != 0)
-            fail(std::string(name) + " is \"" + value + "\", not \"" + text + "\"");
+        else if (std::strcmp(value, expected) != 0)
+            fail(std::string(name) + " is \"" + value + "\", not \"" + expected + "\"");
     }
 }
 

@@ -242,7 +242,7 @@ TEST_F(ConfigCommand, BadOptionsAreRefusedBeforeAnythingIsTouched)
         {{"--rotations", ""}, "--rotations"},
         {{"--zoom", "fast"}, "fast"},
         {{"--object-size", "fast"}, "--object-size fast: not a whole number"},
-        {{"--object-size", "+5"}, "--object-size +5: not a whole number"},
+        {{"--object-size", "+-5"}, "--object-size +-5: not a whole number"},
         {{"--end-delay", "0x"}, "--end-delay 0x: not a whole number"},
         {{"--end-delay", "99999999999"}, "--end-delay 99999999999"},
         {{"--end-delay", "-"}, "--end-delay -"},
@@ -637,6 +637,19 @@ TEST_F(ConfigCommand, NumbersAreReadAsEveryCommandReadsThem)
     EXPECT_NE(std::string::npos, refused.err.find("--end-delay 0x3d: Completion Delay: Entry must be between 0 and 60"))
         << refused.err;
     EXPECT_EQ(16u, stored().at("EndDelay"));
+
+    // A sign, as a box takes one: +007 is 7 there and here, -0 is 0; a sign
+    // alone or two of them are no number.
+    ASSERT_EQ(0, config({"--images-per-sec", "+007", "--end-delay", "-0"}).status);
+    EXPECT_EQ(7u, stored().at("ImagesPerSec"));
+    EXPECT_EQ(0u, stored().at("EndDelay"));
+    for (const char* text : {"+", "-", "+-7", "--7", "++7", "+ 7"}) {
+        SCOPED_TRACE(text);
+        const ToolResult bad = config({"--images-per-sec", text});
+        EXPECT_EQ(2, bad.status);
+        EXPECT_NE(std::string::npos, bad.err.find("not a whole number")) << bad.err;
+    }
+    EXPECT_EQ(7u, stored().at("ImagesPerSec"));
 }
 } // namespace
 } // namespace lumetra

@@ -8,12 +8,15 @@
 #include "tests/support/png_picture.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -351,6 +354,33 @@ TEST(SoftwareSurfaceArc, DrawsGdiPixels)
 {
     for (const ArcPictureCase& c : arcPictures)
         EXPECT_EQ(pictureOf(arcOn(12, 12, c.call)), c.picture) << c.name;
+}
+
+// The surface keeps the last box's quadrant: boxes of one size at other
+// places, of the size with its sides swapped, and a size again after another
+// draw what a new surface draws for each.
+TEST(SoftwareSurfaceArc, AKeptQuadrantDrawsWhatANewWalkDraws)
+{
+    std::vector<ArcCall> calls;
+    for (const ArcPictureCase& c : arcPictures)
+        calls.push_back(c.call);
+    calls.push_back({0, 0, 10, 10, 0, 5, 0, 5});
+    calls.push_back({-3, 4, 7, 14, 9, 1, 9, 1});
+    calls.push_back({0, 0, 10, 9, 0, 5, 0, 5});
+    calls.push_back({0, 0, 9, 10, 0, 5, 0, 5});
+    calls.push_back({10, 10, 0, 0, 0, 5, 10, 5});
+    calls.push_back({-40, -40, 60, 60, 0, 5, 0, 5});
+    calls.push_back({0, 0, 10, 10, 5, 0, 0, 5});
+    SoftwareSurface kept(12, 12);
+    kept.selectPen(White);
+    for (int round = 0; round < 2; ++round) {
+        for (const ArcCall& c : calls) {
+            kept.fillBackground(0, 0, 12, 12);
+            kept.arc(c.left, c.top, c.right, c.bottom, c.xStart, c.yStart, c.xEnd, c.yEnd);
+            EXPECT_EQ(pictureOf(kept), pictureOf(arcOn(12, 12, c))) << c.left << "," << c.top << "," << c.right
+                                                                    << "," << c.bottom << " round " << round;
+        }
+    }
 }
 
 TEST(SoftwareSurfaceArc, WholeEllipsesStayInTheBoxAndAreSymmetricButForOnePixel)
@@ -926,6 +956,100 @@ TEST(PngWriter, WritesWhatItReadsBack)
             const unsigned char* rgb = &image.rgb[static_cast<std::size_t>((y * 7 + x) * 3)];
             EXPECT_EQ(makeColour(rgb[0], rgb[1], rgb[2]), colour) << x << "," << y;
         }
+    }
+}
+
+std::vector<unsigned char> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The file's chunks in order, each CRC checked, and its IDAT data joined.
+bool readChunks(const std::vector<unsigned char>& file, std::vector<std::string>& types,
+                std::vector<unsigned char>& idat)
+{
+    const auto be32 = [&](std::size_t at) {
+        return (std::uint32_t{file[at]} << 24) | (std::uint32_t{file[at + 1]} << 16) |
+               (std::uint32_t{file[at + 2]} << 8) | file[at + 3];
+    };
+    for (std::size_t at = 8; at + 12 <= file.size();) {
+        const std::uint32_t length = be32(at);
+        if (at + 12 + length > file.size())
+            return false;
+        const std::string type(file.begin() + static_cast<long>(at) + 4, file.begin() + static_cast<long>(at) + 8);
+        if (crc32(0, &file[at + 4], length + 4) != be32(at + 8 + length))
+            return false;
+        if (type == "IDAT")
+            idat.insert(idat.end(), file.begin() + static_cast<long>(at) + 8,
+                        file.begin() + static_cast<long>(at + 8 + length));
+        types.push_back(type);
+        at += 12 + length;
+    }
+    return true;
+}
+
+// Large enough for many bands (rows of 1 + 3 x 700 bytes, a band about a
+// quarter of a megabyte): black with lines, a block of noise that compresses
+// badly, and a few rows of colour that repeat, so that a band's matches reach
+// back into the band before. Every jobs writes the same bytes; the one zlib
+// stream inflates whole, its Adler-32 and every chunk's CRC right, to the
+// rows of the picture.
+TEST(PngWriter, BandsMakeOneStreamWhateverTheThreads)
+{
+    constexpr int width = 700, height = 1400;
+    SoftwareSurface surface(width, height);
+    std::uint32_t noise = 12345;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (y > 300 && y < 420 && x < 500) {
+                noise = noise * 1664525u + 1013904223u;
+                surface.setPixel(x, y, static_cast<ColourRef>(noise >> 8));
+            } else if (y % 97 == 0 || x == y % width) {
+                surface.setPixel(x, y, makeColour(static_cast<std::uint8_t>(x), 200, static_cast<std::uint8_t>(y)));
+            }
+        }
+    }
+    const auto path = [](int jobs) {
+        return (std::filesystem::temp_directory_path() / ("lumetra_raster_test_bands" + std::to_string(jobs) + ".png"))
+            .string();
+    };
+    std::vector<unsigned char> first;
+    for (const int jobs : {1, 3, 8, 64}) {
+        SCOPED_TRACE(jobs);
+        std::string error;
+        ASSERT_TRUE(writePng(surface, path(jobs), error, jobs)) << error;
+        const std::vector<unsigned char> bytes = fileBytes(path(jobs));
+        PngPicture image;
+        ASSERT_TRUE(readPngPicture(path(jobs), image));
+        std::remove(path(jobs).c_str());
+        if (first.empty())
+            first = bytes;
+        EXPECT_TRUE(bytes == first) << "the bytes depend on the threads";
+
+        std::vector<std::string> types;
+        std::vector<unsigned char> idat;
+        ASSERT_TRUE(readChunks(bytes, types, idat));
+        ASSERT_GE(types.size(), 4u);
+        EXPECT_EQ(types.front(), "IHDR");
+        EXPECT_EQ(types.back(), "IEND");
+        EXPECT_GT(types.size(), 8u) << "one band";
+        const std::size_t rowBytes = 1 + 3 * width;
+        std::vector<unsigned char> raw(rowBytes * height + 1);
+        uLongf rawLength = static_cast<uLongf>(raw.size());
+        ASSERT_EQ(uncompress(raw.data(), &rawLength, idat.data(), static_cast<uLong>(idat.size())), Z_OK);
+        ASSERT_EQ(rawLength, rowBytes * height);
+        std::size_t wrong = 0;
+        for (int y = 0; y < height; ++y) {
+            wrong += raw[y * rowBytes] != 0;
+            for (int x = 0; x < width; ++x) {
+                const unsigned char* p = &raw[y * rowBytes + 1 + static_cast<std::size_t>(x) * 3];
+                wrong += makeColour(p[0], p[1], p[2]) != surface.pixelAt(x, y);
+                const unsigned char* q = &image.rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+                wrong += makeColour(q[0], q[1], q[2]) != surface.pixelAt(x, y);
+            }
+        }
+        EXPECT_EQ(wrong, 0u);
     }
 }
 

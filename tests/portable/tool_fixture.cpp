@@ -64,7 +64,7 @@ ToolResult ToolFixture::run(const std::vector<std::string>& args)
 ToolResult ToolFixture::runWith(const std::string& environment, const std::vector<std::string>& args,
                                 const std::string& before)
 {
-    std::string command = before + " " + runLimit + " env -u HOME -u DISPLAY -u XDG_CONFIG_HOME " + environment +
+    std::string command = before + " " + runLimit + " env -u HOME -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME " + environment +
                           " " + quoted(LUMETRA_TOOL);
     for (const std::string& arg : args)
         command += " " + quoted(arg);
@@ -73,7 +73,7 @@ ToolResult ToolFixture::runWith(const std::string& environment, const std::vecto
 
 std::string ToolFixture::toolWords(const std::vector<std::string>& args) const
 {
-    std::string command = std::string(runLimit) + " env -u HOME -u DISPLAY XDG_CONFIG_HOME=" +
+    std::string command = std::string(runLimit) + " env -u HOME -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=" +
                           quoted(dir.string() + "/config") + " " + quoted(LUMETRA_TOOL);
     for (const std::string& arg : args)
         command += " " + quoted(arg);

@@ -68,6 +68,10 @@ TEST_F(ToolTest, BadUsageIsRefusedWithStatusTwoAndNamesTheArgument)
         {{"trace", "--size", "16385x10"}, "each side must be 1 to 16384"},
         {{"render", "--out", "a.png", "--size", "16384x16384"}, "pixels"},
         {{"trace", "--seed", "-3"}, "--seed -3"},
+        {{"render", "--out", "a.png", "--jobs", "0"}, "--jobs 0: expected a number of threads from 1 to 256"},
+        {{"render", "--out", "a.png", "--jobs", "257"}, "--jobs 257"},
+        {{"render", "--out", "a.png", "--jobs", ""}, "--jobs ''"},
+        {{"trace", "--jobs", "2"}, "--jobs"}, // only render writes a PNG
         {{"trace", "--cycles", "0"}, "--cycles 0"},
         {{"trace", "--cycles", "1", "--ticks", "2"}, "--ticks"},
         {{"trace", "--colour", "purple"}, "--colour purple"},
@@ -136,6 +140,7 @@ TEST_F(ToolTest, HelpAndVersion)
     for (const char* line : {"  --root                      In the window named by XSCREENSAVER_WINDOW",
                              "(not with --window, --fullscreen)", "--fps", "--delay MICROSECONDS"})
         EXPECT_NE(runHelp.out.find(line), std::string::npos) << line;
+    EXPECT_NE(renderHelp.out.find("--jobs N"), std::string::npos);
     ToolResult version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_NE(version.out.find("lumetra 1.10"), std::string::npos);

@@ -13,20 +13,27 @@
 #               installed saver runs from there and draws; installing again
 #               while it runs closes it and replaces the file; the quiet
 #               uninstall takes them away
+#   in-use      a 32-bit prefix: an install over an earlier version while its
+#               preview runs in another program's window closes the preview
+#               and replaces the file; while the file is held by a run that
+#               has no saver window (the settings dialog), it exits 3010, the
+#               new file waits beside the old one, the entry names the earlier
+#               version, and a restart (wineboot -r) puts the new file and
+#               version in place
 #   pages       the installer's and the uninstaller's pages driven with xdotool
 #               on a virtual display, the finish page kept as a screenshot
 #
 #   installer-test.sh DIST_DIR WORK_DIR [CASE...]
 #
 # Needs wine, wine32:i386, wine64, Xvfb, xdotool, xwd, ImageMagick, makensis,
-# unzip. Prints one line per check and a closing "N passed, N failed".
+# unzip, MinGW-w64's gcc. Prints one line per check and a closing "N passed, N failed".
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 dist=$(realpath "$1")
 work=$(realpath -m "$2")
 shift 2
-[ $# -gt 0 ] || set -- silent-32 silent-64 pages
+[ $# -gt 0 ] || set -- silent-32 silent-64 in-use pages
 
 setup=$(ls "$dist"/Lumetra-*-setup.exe)
 zip=$(ls "$dist"/Lumetra-*-win32.zip)
@@ -58,6 +65,9 @@ newPrefix() { # newPrefix NAME win32|win64
     # One server for the prefix's whole case, so that no call waits for one to start.
     wineserver -p
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    # The caption's close box is a character of Wine's Marlett (fonts-wine),
+    # which this Wine does not find in its own folder.
+    cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 }
 drive() { echo "$WINEPREFIX/drive_c"; }
 # regValue KEY NAME: the value's data, nothing when it is missing.
@@ -92,6 +102,30 @@ waitForUninstallerCopy() {
     return 1
 }
 install() { wine "$setup" "$@" >/dev/null 2>&1; }
+# installExitsWith STATUS ARGUMENTS...: the installer's whole exit code, as
+# Windows gives it to its caller (wine's own status keeps its low 8 bits
+# only), read by cmd.
+installExitsWith() {
+    local expected=$1 batch=$work/exit-code.bat code
+    shift
+    printf '@"%s" %s\r\n@echo exit code %%ERRORLEVEL%%\r\n' "$(winepath -w "$setup")" "$*" >"$batch"
+    code=$(wine cmd /c "$(winepath -w "$batch")" 2>/dev/null | tr -d '\r' | sed -n 's/^exit code //p')
+    echo "exit code $code"
+    [ "$code" = "$expected" ]
+}
+# An earlier version, 1.9, installed by its own installer, with another file.
+installEarlier() {
+    if [ ! -f "$work/earlier/setup.exe" ]; then
+        mkdir -p "$work/earlier"
+        { cat "$zipScr"; echo "an earlier build"; } >"$work/earlier/Lumetra.scr"
+        convert -size 164x314 xc:black "BMP3:$work/earlier/figure.bmp"
+        makensis -V1 -DVERSION=1.9 -DVERSION_QUAD=1.9.0.0 "-DSCR=$work/earlier/Lumetra.scr" \
+            "-DLICENSE_FILE=$root/LICENSE" "-DICON=$root/resources/lumetra.ico" \
+            "-DWIZARD_BITMAP=$work/earlier/figure.bmp" "-DOUTFILE=$work/earlier/setup.exe" \
+            "$root/packaging/windows/lumetra.nsi" >/dev/null
+    fi
+    wine "$work/earlier/setup.exe" /S >/dev/null 2>&1
+}
 entryCount() { wine reg query "$uninstallKey" 2>/dev/null | tr -d '\r' | grep -ci '\\Lumetra$'; }
 same() { cmp -s "$1" "$2"; }
 equals() { [ "$1" = "$2" ]; }
@@ -155,15 +189,7 @@ caseSilent32() {
     scr=$system32/Lumetra.scr
     entry="$uninstallKey\\Lumetra"
 
-    # An earlier version first: its own installer, with another file.
-    mkdir -p "$work/earlier"
-    { cat "$zipScr"; echo "an earlier build"; } >"$work/earlier/Lumetra.scr"
-    convert -size 164x314 xc:black "BMP3:$work/earlier/figure.bmp"
-    makensis -V1 -DVERSION=1.9 -DVERSION_QUAD=1.9.0.0 "-DSCR=$work/earlier/Lumetra.scr" \
-        "-DLICENSE_FILE=$root/LICENSE" "-DICON=$root/resources/lumetra.ico" \
-        "-DWIZARD_BITMAP=$work/earlier/figure.bmp" "-DOUTFILE=$work/earlier/setup.exe" \
-        "$root/packaging/windows/lumetra.nsi" >/dev/null
-    wine "$work/earlier/setup.exe" /S >/dev/null 2>&1
+    installEarlier
     check "32-bit: the earlier version is installed" equals "$(regValue "$entry" DisplayVersion)" 1.9
 
     check "32-bit: /S /SETSAVER over it exits 0" install /S /SETSAVER
@@ -172,7 +198,7 @@ caseSilent32() {
     check "32-bit: one Uninstall entry" equals "$(entryCount)" 1
     check "32-bit: DisplayName" equals "$(regValue "$entry" DisplayName)" Lumetra
     check "32-bit: DisplayVersion is the new one" equals "$(regValue "$entry" DisplayVersion)" "$version"
-    check "32-bit: Publisher" equals "$(regValue "$entry" Publisher)" "the Lumetra developers"
+    check "32-bit: Publisher" equals "$(regValue "$entry" Publisher)" "The Lumetra developers"
     check "32-bit: DisplayIcon is the installed file" equals "$(regValue "$entry" DisplayIcon)" 'C:\windows\system32\Lumetra.scr,0'
     check "32-bit: UninstallString" equals "$(regValue "$entry" UninstallString)" '"C:\Program Files\Lumetra\uninstall.exe"'
     check "32-bit: QuietUninstallString" equals "$(regValue "$entry" QuietUninstallString)" '"C:\Program Files\Lumetra\uninstall.exe" /S'
@@ -180,8 +206,13 @@ caseSilent32() {
     check "32-bit: no Repair" equals "$(regValue "$entry" NoRepair)" 0x1
     local size
     size=$(regValue "$entry" EstimatedSize)
-    # Kilobytes: Lumetra.scr and the uninstaller.
-    check "32-bit: EstimatedSize ($((size)) KB) counts both files" between "$((size))" 100 400
+    # Kilobytes: Lumetra.scr, the licence and the uninstaller (which carries
+    # the full icon, its 256-pixel image uncompressed), each rounded up.
+    local files=0 file
+    for file in "$scr" "$(drive)/Program Files/Lumetra/LICENSE.txt" "$(drive)/Program Files/Lumetra/uninstall.exe"; do
+        files=$((files + ($(stat -c %s "$file") + 1023) / 1024))
+    done
+    check "32-bit: EstimatedSize ($((size)) KB) counts the files ($files KB)" between "$((size))" $((files - 4)) $((files + 4))
     check "32-bit: the uninstaller is in Program Files\\Lumetra" test -f "$(drive)/Program Files/Lumetra/uninstall.exe"
     check "32-bit: and the licence" test -f "$(drive)/Program Files/Lumetra/LICENSE.txt"
     check "32-bit: SCRNSAVE.EXE names the installed file" equals "$(regValue "$desktopKey" SCRNSAVE.EXE)" 'C:\windows\system32\Lumetra.scr'
@@ -286,6 +317,73 @@ caseSilent64() {
     xvfbPid=
 }
 
+# waitUntil SECONDS COMMAND...: polls COMMAND until it succeeds.
+waitUntil() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+}
+isGone() { ! kill -0 "$1" 2>/dev/null; }
+
+caseInUse() {
+    startDisplay || return
+    newPrefix in-use win32
+    local scr entry runOnceKey parent parentPid saver handle dialog
+    scr=$(drive)/windows/system32/Lumetra.scr
+    entry="$uninstallKey\\Lumetra"
+    runOnceKey='HKLM\Software\Microsoft\Windows\CurrentVersion\RunOnce'
+    parent=$work/preview-parent.exe
+    i686-w64-mingw32-gcc -O1 -o "$parent" "$here/preview-parent.c"
+
+    # The screen saver settings keep a preview running while they are open.
+    installEarlier
+    check "in use: the earlier version is installed" equals "$(regValue "$entry" DisplayVersion)" 1.9
+    wine "$parent" >"$work/parent.out" 2>/dev/null &
+    parentPid=$!
+    waitUntil 30 grep -q '^[0-9][0-9]*' "$work/parent.out"
+    handle=$(grep -o '^[0-9][0-9]*' "$work/parent.out" | head -n 1)
+    wine 'C:\windows\system32\Lumetra.scr' /p "$handle" >/dev/null 2>&1 &
+    saver=$!
+    check "in use: a preview runs in another program's window" waitUntil 30 grep -q "child LumetraSaverWindow" "$work/parent.out"
+    check "in use: the preview's process runs" kill -0 $saver
+    check "in use: installing over the running preview exits 0" install /S
+    check "in use: the preview was asked to close and ended" waitUntil 10 isGone $saver
+    check "in use: system32 holds the new Lumetra.scr" same "$scr" "$zipScr"
+    check "in use: no file waits beside it" missing "$scr.new"
+    check "in use: the entry names the new version" equals "$(regValue "$entry" DisplayVersion)" "$version"
+    check "in use: nothing waits for a restart" isEmpty "$(regValue "$runOnceKey" "Lumetra version")"
+    kill "$parentPid" >/dev/null 2>&1
+
+    # A run that has no saver window to close (the settings dialog) holds the
+    # file: the new one waits for the restart.
+    installEarlier
+    wine 'C:\windows\system32\Lumetra.scr' /c >/dev/null 2>&1 &
+    dialog=$!
+    waitForWindow '^Lumetra Setup'
+    check "in use: installing while the file is held exits 3010" installExitsWith 3010 /S
+    check "in use: the new file waits beside the old one" same "$scr.new" "$zipScr"
+    check "in use: the old file stays" bash -c "! cmp -s '$scr' '$zipScr'"
+    check "in use: the entry names the version still in place" equals "$(regValue "$entry" DisplayVersion)" 1.9
+    check "in use: the new version waits for the restart" test -n "$(regValue "$runOnceKey" "Lumetra version")"
+    kill "$dialog" >/dev/null 2>&1
+    wine taskkill /f /im Lumetra.scr >/dev/null 2>&1
+    waitUntil 10 isGone "$dialog"
+    # A restart: Wine does the pending renames and runs RunOnce.
+    timeout 120 wineboot -r >/dev/null 2>&1
+    timeout 60 wineserver -w
+    wineserver -p
+    check "in use: after the restart system32 holds the new Lumetra.scr" same "$scr" "$zipScr"
+    check "in use: and nothing beside it" missing "$scr.new"
+    check "in use: the entry names the new version" equals "$(regValue "$entry" DisplayVersion)" "$version"
+    check "in use: RunOnce is empty of it" isEmpty "$(regValue "$runOnceKey" "Lumetra version")"
+    wineserver -k
+    kill "$xvfbPid" >/dev/null 2>&1
+    xvfbPid=
+}
+
 casePages() {
     startDisplay || return
     newPrefix pages win32
@@ -332,6 +430,7 @@ for case in "$@"; do
     case $case in
     silent-32) caseSilent32 ;;
     silent-64) caseSilent64 ;;
+    in-use) caseInUse ;;
     pages) casePages ;;
     *) echo "unknown case $case" >&2; exit 2 ;;
     esac

@@ -4,6 +4,8 @@
 //   --screenshot FILE      then save what the window shows (needs --exit-after-ticks),
 //                          read back from the X server over a connection of its own
 //   --event-log FILE       a line per event: ready, settings, tick, size, put, fill, hold, end
+//   --rectangle-cost N     what a rectangle put costs, in pixels, instead of the saver's own
+//                          figure (the benchmarks sweep it)
 // Every other argument goes to the tool's own command line, so the run is
 // configured exactly as the shipped program configures it.
 #include <charconv>
@@ -42,6 +44,7 @@ public:
     std::string screenshotPath;
     std::FILE* log = nullptr;
     bool screenshotFailed = false;
+    long putCost = -1; // -1: the saver's own
 
     void ready(unsigned long window, int width, int height) override
     {
@@ -78,6 +81,7 @@ public:
     {
         line("%s %d %d %d %d", what, r.left, r.top, r.right, r.bottom);
     }
+    long rectangleCost(long saversOwn) override { return putCost >= 0 ? putCost : saversOwn; }
     std::uint64_t ticksLeft() override
     {
         if (!exitAfterTicks)
@@ -127,10 +131,13 @@ int main(int argc, char** argv)
     bool exitAfterTicks = false;
     std::uint64_t tickLimit = 0;
     std::string screenshotPath, eventLogPath;
+    std::uint64_t putCost = 0;
+    bool putCostGiven = false;
     std::vector<const char*> toolArguments{argc > 0 ? argv[0] : "lumetra"};
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        const bool takesValue = word == "--exit-after-ticks" || word == "--screenshot" || word == "--event-log";
+        const bool takesValue = word == "--exit-after-ticks" || word == "--screenshot" || word == "--event-log" ||
+                                word == "--rectangle-cost";
         if (!takesValue) {
             toolArguments.push_back(argv[i]);
             continue;
@@ -142,6 +149,10 @@ int main(int argc, char** argv)
             if (!readCount(value, tickLimit))
                 return usage("--exit-after-ticks " + value + ": expected a number of ticks from 0");
             exitAfterTicks = true;
+        } else if (word == "--rectangle-cost") {
+            if (!readCount(value, putCost) || putCost > (1u << 30))
+                return usage("--rectangle-cost " + value + ": expected a number of pixels from 0 to 2^30");
+            putCostGiven = true;
         } else if (word == "--screenshot") {
             screenshotPath = value;
         } else {
@@ -173,6 +184,8 @@ int main(int argc, char** argv)
     probe.exitAfterTicks = exitAfterTicks;
     probe.tickLimit = tickLimit;
     probe.screenshotPath = screenshotPath;
+    if (putCostGiven)
+        probe.putCost = static_cast<long>(putCost);
     if (!eventLogPath.empty()) {
         probe.log = std::fopen(eventLogPath.c_str(), "w");
         if (!probe.log)

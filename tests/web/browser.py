@@ -6,11 +6,10 @@ native tool.
 Environment (set by tests/web/CMakeLists.txt):
   LUMETRA_SITE    the built site (build/web/site)
   LUMETRA_TOOL    the native lumetra, the reference
-  LUMETRA_SOURCE  the source tree (web/test/virtual_clock.js, docs/gallery)
+  LUMETRA_SOURCE  the source tree (docs/gallery)
   LUMETRA_OUT     a scratch folder for this suite
 """
 import base64
-import functools
 import http.server
 import os
 import shutil
@@ -21,6 +20,7 @@ import zlib
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.support.ui import WebDriverWait
 
 SITE = os.environ.get('LUMETRA_SITE', '')
 TOOL = os.environ.get('LUMETRA_TOOL', '')
@@ -34,7 +34,12 @@ SITE_PATH = '/lumetra/site/'
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      '.js': 'text/javascript', '.wasm': 'application/wasm'}
+                      '.js': 'text/javascript', '.wasm': 'application/wasm',
+                      '.webmanifest': 'application/manifest+json'}
+
+    def __init__(self, *args, **kwargs):
+        # The folder that the server serves now (SiteServer.folder).
+        super().__init__(*args, directory=args[2].folder, **kwargs)
 
     def translate_path(self, path):
         path = path.split('?', 1)[0].split('#', 1)[0]
@@ -42,16 +47,21 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
             return os.path.join(SITE, 'no such file')
         return super().translate_path('/' + path[len(SITE_PATH):])
 
+    def end_headers(self):
+        self.send_header('Cache-Control', 'no-cache')
+        super().end_headers()
+
     def log_message(self, *args):
         pass
 
 
 class SiteServer:
-    """The site over HTTP on a free port of 127.0.0.1, on a thread of its own."""
+    """The site over HTTP on a free port of 127.0.0.1, on a thread of its own;
+    folder may change to serve another build at the same address."""
 
-    def __init__(self):
-        handler = functools.partial(QuietHandler, directory=SITE)
-        self.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    def __init__(self, folder=None):
+        self.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), QuietHandler)
+        self.server.folder = folder or SITE
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
         self.base = f'http://127.0.0.1:{self.server.server_port}{SITE_PATH}'
@@ -59,12 +69,20 @@ class SiteServer:
     def url(self, page='index.html', query=''):
         return self.base + page + query
 
+    @property
+    def folder(self):
+        return self.server.folder
+
+    @folder.setter
+    def folder(self, folder):
+        self.server.folder = folder
+
     def close(self):
         self.server.shutdown()
         self.server.server_close()
 
 
-def start_browser(scale=1, virtual_clock=True, extra_arguments=()):
+def start_browser(scale=1, virtual_clock=True, extra_arguments=(), prefs=None, media=None):
     """Headless Chromium with a profile of its own and nothing that calls home."""
     profile = tempfile.mkdtemp(prefix='chromium-', dir=OUT)
     options = webdriver.ChromeOptions()
@@ -80,10 +98,16 @@ def start_browser(scale=1, virtual_clock=True, extra_arguments=()):
     for argument in arguments:
         options.add_argument(argument)
     options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+    if prefs:
+        options.add_experimental_option('prefs', prefs)
     driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
     driver.lumetra_profile = profile
+    if media:
+        # As the system sets them: {'prefers-reduced-motion': 'reduce'}, for every page from now on.
+        driver.execute_cdp_cmd('Emulation.setEmulatedMedia',
+                               {'features': [{'name': name, 'value': value} for name, value in media.items()]})
     if virtual_clock:
-        with open(os.path.join(SOURCE, 'web', 'test', 'virtual_clock.js'), encoding='utf-8') as script:
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), 'virtual_clock.js'), encoding='utf-8') as script:
             driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': script.read()})
     return driver
 
@@ -99,14 +123,50 @@ def set_viewport(driver, width, height):
                            {'width': width, 'height': height, 'deviceScaleFactor': 0, 'mobile': False})
 
 
+AXE = os.environ.get('LUMETRA_AXE', os.path.join(SOURCE, 'build', 'npm', 'node_modules', 'axe-core', 'axe.min.js'))
+
+
+def axe_violations(driver):
+    """axe-core's violations on the page as it stands: (rule, [targets])."""
+    assert os.path.exists(AXE), f'{AXE} is missing: scripts/setup.sh test installs axe-core from npm'
+    # axe-core waits on timers, which the virtual clock would hold: it loads
+    # and runs on the browser's own, and the page's come back after.
+    driver.execute_script('''
+        globalThis.suiteTimers = { setTimeout: globalThis.setTimeout, clearTimeout: globalThis.clearTimeout };
+        Object.assign(globalThis, globalThis.lumetraTestClock?.realTimers ?? suiteTimers);''')
+    with open(AXE, encoding='utf-8') as script:
+        driver.execute_script(script.read())
+    results = driver.execute_async_script('''
+        const done = arguments[arguments.length - 1];
+        axe.run(document).then((results) => {
+            Object.assign(globalThis, suiteTimers);
+            done(results.violations.map(
+                (violation) => [violation.id, violation.nodes.map((node) => node.target.join(' '))]));
+        });''')
+    return [tuple(violation) for violation in results]
+
+
 def console_errors(driver):
     return [entry['message'] for entry in driver.get_log('browser') if entry['level'] == 'SEVERE']
 
 
 def wait_for(driver, script, timeout=20):
     """Waits until the script's value is true; returns it."""
-    from selenium.webdriver.support.ui import WebDriverWait
     return WebDriverWait(driver, timeout, poll_frequency=0.02).until(lambda d: d.execute_script(script))
+
+
+def wait_until(condition, timeout=20):
+    """Waits until condition() is true (a file, a canvas's pixels); returns its value."""
+    return WebDriverWait(None, timeout, poll_frequency=0.05).until(lambda _: condition())
+
+
+def animation_frames(driver, count):
+    """Returns once the page has drawn this many more frames."""
+    driver.execute_async_script('''
+        const done = arguments[arguments.length - 1];
+        let left = arguments[0];
+        const frame = () => (--left > 0 ? requestAnimationFrame(frame) : done());
+        requestAnimationFrame(frame);''', count)
 
 
 def wait_for_figures(driver, count=1):

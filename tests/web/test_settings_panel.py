@@ -50,6 +50,8 @@ CASES = [
     ('emptied-boxes-take-the-defaults', ['--images-per-sec', '200', '--object-size', '40', '--end-delay', '9'],
      ['--images-per-sec', '', '--object-size', '', '--end-delay', ''], None),
     ('the-ends-of-the-ranges', [], ['--images-per-sec', '1000', '--object-size', '0', '--end-delay', '60'], None),
+    # config reads its numbers as render does, with no plus sign; the box's own reading of one
+    # is the dialog's (tests/settings).
     ('signs-and-leading-zeros', [], ['--images-per-sec', '+007', '--object-size', '0500', '--end-delay', '-0'], None),
     ('stored-values-beyond-the-boxes', {'RadiusFactor': 900, 'EndDelay': 90, 'ImagesPerSec': 0},
      ['--colour', 'low'], None),
@@ -146,18 +148,32 @@ class SettingsPanelIsTheDialog(unittest.TestCase):
 
     def take_warnings(self):
         """The message boxes that are up, one after the other, each closed with its OK."""
+        # The page shows the next warning on the box's close event, which comes
+        # after the click: a listener of the suite's, added after the page's,
+        # counts the closes that the page has handled.
+        self.driver.execute_script('''
+            const box = document.getElementById('warning');
+            if (box.suiteCloses === undefined) {
+                box.suiteCloses = 0;
+                box.addEventListener('close', () => { box.suiteCloses += 1; });
+            }''')
         warnings = []
         while self.driver.execute_script('return document.getElementById("warning").open'):
             caption = self.driver.find_element(By.ID, 'warning-caption').text
             text = self.driver.find_element(By.ID, 'warning-text').text
             warnings.append((caption, text))
+            closes = self.driver.execute_script('return document.getElementById("warning").suiteCloses')
             self.driver.find_element(By.CSS_SELECTOR, '#warning button').click()
+            browser.wait_for(self.driver, f'return document.getElementById("warning").suiteCloses === {closes + 1}')
         return warnings
 
     def open_panel(self):
         self.driver.find_element(By.ID, 'open-settings').click()
-        self.assertTrue(self.driver.execute_script('return document.getElementById("settings").open'))
+        browser.wait_for(self.driver, 'return document.getElementById("settings").open')
         return self.take_warnings()
+
+    def wait_closed(self):
+        browser.wait_for(self.driver, 'return !document.getElementById("settings").open')
 
     def press(self, command):
         self.driver.find_element(By.CSS_SELECTOR, f'#settings [data-command="{command}"]').click()
@@ -253,7 +269,7 @@ class SettingsPanelIsTheDialog(unittest.TestCase):
                              for options in [changes] for i, option in enumerate(options)]
                     self.assertEqual(config(settings_file, again)[0], 0)
                 self.press(1)
-                self.assertFalse(self.driver.execute_script('return document.getElementById("settings").open'))
+                self.wait_closed()
                 self.assertEqual(self.stored(), file_values(settings_file))
 
                 # A reload opens the panel on the stored values, as config lists them.
@@ -293,7 +309,7 @@ class SettingsPanelIsTheDialog(unittest.TestCase):
                     self.press(2)
                 else:
                     self.control(1002).send_keys(Keys.ESCAPE)
-                self.assertFalse(self.driver.execute_script('return document.getElementById("settings").open'))
+                self.wait_closed()
                 self.assertEqual(self.stored(), file_values(settings_file))
 
     def test_a_links_settings_stand_over_the_stored_ones(self):

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -912,6 +913,156 @@ void caseOwners()
     DestroyWindow(owner);
 }
 
+// ---- the labels at the display's scale ----------------------------------------
+
+int expectedDpi = 0; // the third argument of the labels case
+
+// What the screen shows of a window (as much of it as is on the screen), as a
+// 24-bit BMP file.
+void writeScreenPicture(HWND window, const std::string& path)
+{
+    RECT box{};
+    GetWindowRect(window, &box);
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    const int left = box.left < 0 ? 0 : box.left, top = box.top < 0 ? 0 : box.top;
+    const int right = box.right > screenWidth ? screenWidth : box.right;
+    const int bottom = box.bottom > screenHeight ? screenHeight : box.bottom;
+    const int width = right - left, height = bottom - top;
+    if (width <= 0 || height <= 0)
+        return fail("the dialog is not on the screen");
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height; // bottom-up, as the file keeps them
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const DWORD rowBytes = (width * 3 + 3) & ~3u, imageBytes = rowBytes * height;
+    if (bitmap && bits) {
+        // The dialog may still be drawing itself: the screen is read until
+        // two reads a fifth of a second apart agree.
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        std::vector<char> previous;
+        const DWORD deadline = GetTickCount() + 10000;
+        for (;;) {
+            BitBlt(memory, 0, 0, width, height, screen, left, top, SRCCOPY);
+            GdiFlush();
+            const char* now = static_cast<const char*>(bits);
+            if (previous.size() == imageBytes && std::memcmp(previous.data(), now, imageBytes) == 0)
+                break;
+            if (GetTickCount() >= deadline) {
+                fail("the dialog's picture never stood still");
+                break;
+            }
+            previous.assign(now, now + imageBytes);
+            Sleep(200);
+        }
+        SelectObject(memory, old);
+        BITMAPFILEHEADER header{};
+        header.bfType = 0x4D42;
+        header.bfOffBits = sizeof header + sizeof info.bmiHeader;
+        header.bfSize = header.bfOffBits + imageBytes;
+        info.bmiHeader.biSizeImage = imageBytes;
+        if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(&header, sizeof header, 1, file);
+            std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, file);
+            std::fwrite(bits, 1, imageBytes, file);
+            std::fclose(file);
+            note("the dialog's picture: " + path);
+        }
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
+bool overlaps(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Every label shows its whole text on one line at the display's scale, in
+// the dialog's font as the dialog manager makes it from the template (10
+// points of "MS Sans Serif" at the screen's pixels per inch): its window is
+// at least as wide and as tall as the text, stays inside its group box and
+// clear of every other control but its group box.
+void caseLabels()
+{
+    clearKey();
+    Saver saver;
+    if (!startDialog(saver, "/c"))
+        return endIfLeft(saver);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    if (expectedDpi && dpi != expectedDpi)
+        fail("the display has " + std::to_string(dpi) + " pixels per inch, expected " + std::to_string(expectedDpi));
+    HDC dc = CreateCompatibleDC(screen);
+    HFONT font = CreateFontA(-MulDiv(10, dpi, 72), 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_DONTCARE, "MS Sans Serif");
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    char face[64] = "";
+    GetTextFaceA(dc, sizeof face, face);
+    RECT dialogBox{};
+    GetWindowRect(saver.dialog, &dialogBox);
+    note(std::to_string(dpi) + " DPI, the font " + face + " " + std::to_string(metrics.tmHeight) +
+         " pixels high; the dialog at " + std::to_string(dialogBox.left) + "," + std::to_string(dialogBox.top) +
+         " size " + std::to_string(dialogBox.right - dialogBox.left) + "x" +
+         std::to_string(dialogBox.bottom - dialogBox.top));
+    const std::vector<HWND> controls = childrenOf(saver.dialog);
+    int labels = 0;
+    for (HWND label : controls) {
+        if (classOf(label) != "Static")
+            continue;
+        ++labels;
+        const std::string text = textOf(label);
+        SIZE extent{};
+        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        RECT client{}, box{};
+        GetClientRect(label, &client);
+        GetWindowRect(label, &box);
+        const std::string which = "the label \"" + text + "\" at " + std::to_string(dpi) + " DPI";
+        note(which + ": text " + std::to_string(extent.cx) + "x" + std::to_string(metrics.tmHeight) +
+             ", window " + std::to_string(client.right) + "x" + std::to_string(client.bottom));
+        if (extent.cx > client.right)
+            fail(which + " is " + std::to_string(client.right) + " pixels wide, its text " +
+                 std::to_string(extent.cx));
+        if (metrics.tmHeight > client.bottom)
+            fail(which + " is " + std::to_string(client.bottom) + " pixels high, its text " +
+                 std::to_string(metrics.tmHeight));
+        bool inGroup = false;
+        for (HWND other : controls) {
+            if (other == label)
+                continue;
+            RECT otherBox{};
+            GetWindowRect(other, &otherBox);
+            const bool groupBox = classOf(other) == "Button" &&
+                                  (GetWindowLongA(other, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+            if (groupBox && otherBox.left < box.left && otherBox.right > box.right && otherBox.top < box.top &&
+                otherBox.bottom > box.bottom)
+                inGroup = true;
+            else if (!groupBox && overlaps(box, otherBox))
+                fail(which + " runs into the control \"" + textOf(other) + "\"");
+        }
+        if (!inGroup)
+            fail(which + " is not inside its group box");
+    }
+    if (labels != 3)
+        fail("the dialog has " + std::to_string(labels) + " labels");
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    writeScreenPicture(saver.dialog, "dialog-" + std::to_string(dpi) + ".bmp");
+    click(saver, ControlCancel);
+    expectEnd(saver, 0);
+}
+
 struct Case {
     const char* name;
     void (*run)();
@@ -927,6 +1078,7 @@ const Case cases[] = {
     {"cancel", caseCancel},
     {"stored-beyond-the-boxes", caseStoredBeyondTheBoxes},
     {"owners", caseOwners},
+    {"labels", caseLabels},
 };
 } // namespace
 
@@ -935,11 +1087,18 @@ const Case cases[] = {
 int main(int argc, char** argv)
 {
     using namespace lumetra;
-    if (argc != 3) {
-        std::printf("usage: dialog_driver Lumetra.scr CASE\n");
+    if (argc != 3 && !(argc == 4 && std::strcmp(argv[2], "labels") == 0)) {
+        std::printf("usage: dialog_driver Lumetra.scr CASE | dialog_driver Lumetra.scr labels [DPI]\n");
         return 2;
     }
     scrPath = argv[1];
+    if (argc == 4)
+        expectedDpi = std::atoi(argv[3]);
+    // The screen in real pixels, as the saver (per-monitor aware) sees it.
+    using SetAware = BOOL(WINAPI*)();
+    if (auto setAware = reinterpret_cast<SetAware>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "SetProcessDPIAware"))))
+        setAware();
     for (const Case& c : cases) {
         if (std::strcmp(c.name, argv[2]) == 0) {
             c.run();

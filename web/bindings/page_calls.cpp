@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "engine/cycle_path.h"
 #include "portable/host/dismissal.h"
 #include "settings/dialog/configuration_dialog.h"
 #include "settings/record/saver_settings.h"
@@ -104,6 +105,9 @@ EMSCRIPTEN_KEEPALIVE int lumetraBeyondPointerJitter(int dx, int dy) { return lum
 
 EMSCRIPTEN_KEEPALIVE int lumetraFigureHolding(const CanvasFigure* figure) { return figure->holding() ? 1 : 0; }
 
+// The ticks of one cycle: one per step of its path.
+EMSCRIPTEN_KEEPALIVE int lumetraCycleTicks() { return lumetra::lastStep + 1; }
+
 EMSCRIPTEN_KEEPALIVE int lumetraFigureWidth(const CanvasFigure* figure) { return figure->width(); }
 
 EMSCRIPTEN_KEEPALIVE int lumetraFigureHeight(const CanvasFigure* figure) { return figure->height(); }
@@ -140,6 +144,14 @@ EMSCRIPTEN_KEEPALIVE void lumetraDialogOpen(PanelDialog* panel) { panel->dialog.
 EMSCRIPTEN_KEEPALIVE int lumetraDialogCommand(PanelDialog* panel, int id)
 {
     return static_cast<int>(panel->dialog.command(id));
+}
+
+// After OK: 1 when localStorage took every setting, else 0; either way the
+// settings that OK saved go into settings.
+EMSCRIPTEN_KEEPALIVE int lumetraDialogTakeSaved(PanelDialog* panel, ScriptSettings* settings)
+{
+    settings->settings = panel->key.written();
+    return panel->key.storedAll() ? 1 : 0;
 }
 
 // The text that the dialog shows beside a control; empty for an id that the

@@ -1,7 +1,6 @@
-// The clock that figures run on: monotonic milliseconds, and a wake at a time.
-
-// The page's own: performance.now(), and a timer for each wake.
-class PageClock {
+// The clock that figures run on: monotonic milliseconds (performance.now()),
+// and a wake at a time, by a timer for each wake.
+export class PageClock {
     now() {
         return performance.now();
     }
@@ -12,11 +11,4 @@ class PageClock {
         const timer = setTimeout(wake, Math.max(0, atMs - this.now()));
         return () => clearTimeout(timer);
     }
-}
-
-// The clock a page runs on. The browser suites put a virtual clock of their
-// own in place before a page loads (web/test/virtual_clock.js), so that time
-// moves only when they move it; nothing on the site can ask for one.
-export function pageClock() {
-    return globalThis.lumetraTestClock ?? new PageClock();
 }

@@ -8,6 +8,8 @@ export class Figure {
         this.context = canvas.getContext('2d', { alpha: false });
         this.seed = seed >>> 0;
         this.pointer = lumetra._lumetraFigureCreate(settings.pointer, this.seed, width, height, nowMs);
+        // The ticks since the window was made: the cycle on the screen is the
+        // one that a link names.
         this.ticks = 0;
         this.image = null;
         this.fitCanvas();
@@ -23,6 +25,14 @@ export class Figure {
 
     get holding() {
         return this.lumetra._lumetraFigureHolding(this.pointer) !== 0;
+    }
+
+    // The ticks before the cycle that the canvas shows began: a figure held
+    // after its last tick shows that cycle, not the next.
+    get cycleStart() {
+        const cycle = this.lumetra._lumetraCycleTicks();
+        const start = Math.floor(this.ticks / cycle) * cycle;
+        return this.holding && start === this.ticks ? Math.max(0, start - cycle) : start;
     }
 
     // The client area changed size: the size message and the whole clear.

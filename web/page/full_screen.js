@@ -1,5 +1,6 @@
 // Full screen as the saver runs it: the figure over the whole screen with the
-// pointer hidden, until a key, a button, the wheel or a move of the pointer
+// pointer hidden (by the stylesheet, for as long as the stage is full screen),
+// until a key, a button, the wheel or a move of the pointer
 // beyond the saver's jitter ends it; the screen is kept awake meanwhile where
 // the browser has a wake lock.
 
@@ -37,7 +38,6 @@ export class FullScreen {
 
     changed() {
         const on = this.on;
-        this.element.classList.toggle('saving', on);
         this.first = null;
         const listen = on ? 'addEventListener' : 'removeEventListener';
         for (const type of ['keydown', 'pointerdown', 'wheel'])

@@ -22,9 +22,11 @@ export class GalleryPage {
         this.lumetra = lumetra;
         this.clock = clock;
         this.runners = [];
+        this.paused = false;
     }
 
     start() {
+        const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)').matches;
         const list = document.getElementById('gallery');
         let seed = 20261200;
         for (const [shape, shapeName] of galleryShapes) {
@@ -36,7 +38,25 @@ export class GalleryPage {
                 settings.destroy();
             }
         }
+        // With reduced motion each figure is shown finished, and all wait for Play.
+        if (reducedMotion) {
+            const cycle = this.lumetra._lumetraCycleTicks();
+            for (const runner of this.runners)
+                runner.runUntil((figure) => figure.ticks >= cycle);
+        }
+        const pauseAll = document.getElementById('pause-all');
+        pauseAll.addEventListener('click', () => this.setPaused(!this.paused));
+        this.setPaused(reducedMotion);
         document.body.classList.add('running');
+    }
+
+    setPaused(paused) {
+        this.paused = paused;
+        for (const runner of this.runners)
+            paused ? runner.pause() : runner.play();
+        const button = document.getElementById('pause-all');
+        button.textContent = paused ? 'Play all' : 'Pause all';
+        button.setAttribute('aria-pressed', String(paused));
     }
 
     figureFor(settings, seed, title, name) {
@@ -46,18 +66,22 @@ export class GalleryPage {
         canvas.dataset.name = name;
         canvas.setAttribute('role', 'img');
         canvas.setAttribute('aria-label', `${title}, drawing live`);
-        // Device pixels, as the README's pictures are: the CSS size follows.
-        canvas.style.width = `${galleryWidth / devicePixelRatio}px`;
-        canvas.style.height = `${galleryHeight / devicePixelRatio}px`;
+        // The README's picture in its own pixels, shown at its size in CSS
+        // pixels (the stylesheet's) on any screen.
+        const href = `index.html${settings.linkQuery(seed)}`;
+        const canvasLink = document.createElement('a');
+        canvasLink.href = href;
+        canvasLink.className = 'gallery-canvas';
+        canvasLink.setAttribute('aria-label', `${title}: open it on the saver page`);
+        canvasLink.append(canvas);
         const caption = document.createElement('figcaption');
         const link = document.createElement('a');
-        link.href = `index.html${settings.linkQuery(seed)}`;
+        link.href = href;
         link.textContent = title;
         caption.append(link, ` — seed ${seed}`);
-        item.append(canvas, caption);
+        item.append(canvasLink, caption);
 
         const figure = new Figure(this.lumetra, canvas, settings, seed, galleryWidth, galleryHeight, this.clock.now());
-        this.clock.figureStarted?.(figure);
         const runner = new FigureRunner(this.clock, figure);
         runner.start();
         this.runners.push(runner);

@@ -1,11 +1,16 @@
 // The settings that a page works with, and what a link carries of them.
 //
 // A link names the seed and the settings as `lumetra render` takes them, from
-// the module's own tables (web/settings/link_settings.h):
-//   ?seed=7&object-size=20&shapes=star6&rotations=clockwise&zoom=all
+// the module's own tables (web/settings/link_settings.h), and the ticks run
+// before the figure that it shows began, as render's --ticks counts them:
+//   ?seed=7&object-size=20&shapes=star6&rotations=clockwise&zoom=all&ticks=722
 // Its settings are put over the stored ones, as the tool puts its options over
 // the settings file, so that it draws the same figure for whoever opens it in
 // a window of the same size.
+
+// The most ticks that a link runs at once: a hundred cycles, a few seconds'
+// work for a large window.
+const largestLinkTicks = 36100;
 
 // One record of settings in the module: the initial values, a load of the
 // stored ones, a link's over them.
@@ -48,17 +53,44 @@ export class PageSettings {
         return seed;
     }
 
-    // The link's query for these settings and this seed: every setting that a
-    // link can carry, so that the stored settings of whoever opens it change
-    // nothing.
-    linkQuery(seed) {
-        const parts = [`seed=${seed >>> 0}`];
-        linkSettingNames(this.lumetra).forEach((name, index) => {
-            const text = this.lumetra.UTF8ToString(this.lumetra._lumetraSettingsLinkText(this.pointer, index));
-            if (text)
-                parts.push(`${name}=${text}`);
-        });
+    // The ticks of a link's query to run at once, 0 when it names none; a
+    // count that cannot be read adds its sentence to problems.
+    readTicks(query, problems) {
+        const text = new URLSearchParams(query).get('ticks');
+        if (text === null)
+            return 0;
+        if (!/^[0-9]{1,9}$/.test(text) || Number(text) > largestLinkTicks) {
+            problems.push(`ticks=${text}: a number from 0 to ${largestLinkTicks} expected`);
+            return 0;
+        }
+        return Number(text);
+    }
+
+    // The link's query for these settings, this seed and the ticks before its
+    // figure began: every setting that a link can carry, so that the stored
+    // settings of whoever opens it change nothing.
+    linkQuery(seed, ticks = 0) {
+        const parts = [`seed=${seed >>> 0}`, ...this.linkTexts().map(([name, text]) => `${name}=${text}`)];
+        if (ticks > 0)
+            parts.push(`ticks=${ticks}`);
         return `?${parts.join('&')}`;
+    }
+
+    // [name, text] of every setting that a link can carry as these settings
+    // hold it; a stored value that no link names (beyond a box's range, bits
+    // that no box gives) is left out.
+    linkTexts() {
+        const texts = [];
+        linkSettingNames(this.lumetra).forEach((name, index) => {
+            const text = this.linkText(name, index);
+            if (text)
+                texts.push([name, text]);
+        });
+        return texts;
+    }
+
+    linkText(name, index = linkSettingNames(this.lumetra).indexOf(name)) {
+        return this.lumetra.UTF8ToString(this.lumetra._lumetraSettingsLinkText(this.pointer, index));
     }
 
     said() {

@@ -1,5 +1,5 @@
 import { webAssemblyAvailable, loadLumetra } from './module.js';
-import { pageClock } from './clock.js';
+import { PageClock } from './clock.js';
 import { SaverPage } from './saver_page.js';
 import { GalleryPage } from './gallery_page.js';
 
@@ -23,8 +23,16 @@ async function startPage() {
         return;
     }
     notice.textContent = '';
-    const clock = pageClock();
+    const clock = new PageClock();
     (page === 'gallery' ? new GalleryPage(lumetra, clock) : new SaverPage(lumetra, clock)).start();
+}
+
+// The site's files for use offline, and the app to install (service_worker.js);
+// each visit asks whether a new build has come.
+if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    navigator.serviceWorker.register('service-worker.js')
+        .then((registration) => registration.update())
+        .catch(() => {}); // offline, or storage turned off: the page runs as it is
 }
 
 startPage();

@@ -10,11 +10,14 @@ export function webAssemblyAvailable() {
     return typeof WebAssembly === 'object' && typeof WebAssembly.instantiate === 'function';
 }
 
+// The module's file, which the site's build names by its content (web/site.cmake).
+const wasmFileName = 'lumetra.wasm';
+
 // Resolves to the module. Its .wasm is found beside the script, so the site
 // runs from any folder.
 export async function loadLumetra() {
     const lumetra = await createLumetraModule({
-        locateFile: (file) => new URL(file, import.meta.url).href,
+        locateFile: (file) => new URL(file === 'lumetra.wasm' ? wasmFileName : file, import.meta.url).href,
     });
     // The settings forms that the dialog logic reaches by handle
     // (web/settings/form_controls.cpp).

@@ -1,3 +1,4 @@
+import { PageSettings } from './link_settings.js';
 import { SettingsForm } from './settings_form.js';
 
 // The control ids of the dialog's buttons, and how a command leaves the
@@ -56,11 +57,18 @@ export class SettingsPanel {
             this.close(end === endedSaved);
     }
 
+    // OK hands the saved settings (a PageSettings) to onSaved, with whether
+    // localStorage took them all.
     close(saved) {
+        let settings = null, storedAll = true;
+        if (saved) {
+            settings = new PageSettings(this.lumetra);
+            storedAll = this.lumetra._lumetraDialogTakeSaved(this.dialog, settings.pointer) !== 0;
+        }
         this.lumetra._lumetraDialogDestroy(this.dialog);
         this.dialog = 0;
         this.panel.close();
         if (saved)
-            this.onSaved();
+            this.onSaved(settings, storedAll);
     }
 }

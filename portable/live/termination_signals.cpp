@@ -1,4 +1,4 @@
-#include "portable/x11/termination_signals.h"
+#include "portable/live/termination_signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -87,8 +87,9 @@ int watchTerminationSignals()
     action.sa_flags = SA_RESETHAND;
     for (int signal : endingSignals)
         sigaction(signal, &action, nullptr);
-    // A display that goes away is reported by Xlib's I/O error handler, not
-    // by a signal that ends the process without a word.
+    // A display server that goes away is reported by the saver (Xlib's I/O
+    // error handler, a failed Wayland read), not by a signal that ends the
+    // process without a word.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
