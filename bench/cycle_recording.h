@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/platform.h"
-#include "portable/host/surface_calls.h"
+#include "hosts/virtual_clock/surface_calls.h"
 #include "settings/record/saver_settings.h"
 
 namespace lumetra {

@@ -10,8 +10,8 @@
 #include "allocation_counter.h"
 #include "bench_registry.h"
 #include "engine_setup.h"
-#include "portable/raster/software_surface.h"
-#include "portable/x11/frame_presenter.h"
+#include "surface/software_surface.h"
+#include "hosts/x11/frame_presenter.h"
 #include "settings/record/choice_bits.h"
 
 namespace lumetra {

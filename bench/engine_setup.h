@@ -8,7 +8,7 @@
 
 #include "engine/cycle_path.h"
 #include "engine/random.h"
-#include "portable/host/virtual_clock_host.h"
+#include "hosts/virtual_clock/virtual_clock_host.h"
 #include "settings/record/saver_settings.h"
 
 namespace lumetra {

@@ -34,10 +34,10 @@
 #include "child_process.h"
 #include "cycle_recording.h"
 #include "engine_setup.h"
-#include "portable/output_file/output_file.h"
-#include "portable/raster/png_writer.h"
-#include "portable/raster/software_surface.h"
-#include "portable/x11/frame_presenter.h"
+#include "files/output/output_file.h"
+#include "surface/png_writer.h"
+#include "surface/software_surface.h"
+#include "hosts/x11/frame_presenter.h"
 #include "settings/record/choice_bits.h"
 
 namespace lumetra {

@@ -12,7 +12,7 @@
 #include "cycle_recording.h"
 #include "engine_setup.h"
 #include "settings/record/choice_bits.h"
-#include "portable/raster/software_surface.h"
+#include "surface/software_surface.h"
 
 namespace lumetra {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "bench_registry.h"
 #include "child_process.h"
-#include "portable/settings_file/settings_file.h"
+#include "files/settings/settings_file.h"
 #include "settings/record/saver_settings.h"
 #include "settings/store/settings_store.h"
 

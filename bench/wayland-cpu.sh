@@ -4,7 +4,7 @@
 # second, with the initial settings and no completion delay (every second
 # measured is animation).
 #   bench/wayland-cpu.sh [LUMETRA] [ROUNDS]
-# LUMETRA is the program (build/default/portable/tool/lumetra by default);
+# LUMETRA is the program (build/default/tool/lumetra by default);
 # ROUNDS (2) is how many times each case runs. Each case runs a fresh server:
 # sway 1.7 headless with the pixman renderer (run as nobody, as sway insists)
 # and Xvfb at 24 bits. A case leaves LUMETRA_BENCH_WARMUP seconds (1) out,
@@ -13,7 +13,7 @@
 # share of one core.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-tool=${1:-$root/build/default/portable/tool/lumetra}
+tool=${1:-$root/build/default/tool/lumetra}
 rounds=${2:-2}
 warmup=${LUMETRA_BENCH_WARMUP:-1}
 seconds=${LUMETRA_BENCH_SECONDS:-10}

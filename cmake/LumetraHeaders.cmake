@@ -1,9 +1,9 @@
 # Layers by construction. A target may include only the headers of the targets
 # it links: each library's include root holds one thing, a link to the
 # library's own folder under the folder's path from the top of the tree, so
-# that "engine/cycle_path.h" or "portable/raster/framebuffer.h" is found by
+# that "engine/cycle_path.h" or "surface/framebuffer.h" is found by
 # what links that library and by nothing else. The engine therefore cannot see
-# portable/ or windows/, and settings/ cannot see the engine.
+# surface/ or hosts/, and settings/ cannot see the engine.
 #
 #   lumetra_headers(target)   the folder of the calling CMakeLists.txt
 #

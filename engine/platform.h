@@ -16,7 +16,7 @@
 // - Erase: onEraseBackground when the window asks to be cleared.
 // - Timer: startTimer/stopTimer as asked; each period, one tick, never two at
 //   once. A host that falls behind skips late ticks rather than bunching them
-//   (a host on a real clock uses ClockedHost, portable/host/clocked_host.h).
+//   (a host on a real clock uses ClockedHost, hosts/common/clocked_host.h).
 // - Clear: clearWindow clears the whole window through the erase handler,
 //   at once, with the surface of the tick that asks.
 // - The completion delay ("the hold"), one of two ways:
@@ -35,7 +35,7 @@
 //   virtual clock        yes (moves a clock)  no             no        no
 //   live X11             no (ClockedHost)     --fullscreen   window id rectangles
 //   page (WebAssembly)   no (ClockedHost)     full screen    no        rectangles
-// Ending on input follows one rule on every host: portable/host/dismissal.h.
+// Ending on input follows one rule on every host: hosts/common/dismissal.h.
 #include <cstdint>
 
 namespace lumetra {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_input.h"
-#include "windows/command_line.h"
+#include "hosts/windows/command_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

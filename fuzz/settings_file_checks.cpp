@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "fuzz/fuzz_input.h"
-#include "portable/settings_file/registry_text.h"
-#include "portable/settings_file/settings_file.h"
+#include "files/settings/registry_text.h"
+#include "files/settings/settings_file.h"
 #include "settings/store/settings_store.h"
 
 namespace lumetra {

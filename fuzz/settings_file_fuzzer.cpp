@@ -1,4 +1,4 @@
-// The portable build's settings file, written by anyone: any bytes as the
+// The Linux build's settings file, written by anyone: any bytes as the
 // file. Each input is read as the saver reads it, then one value is saved over
 // it through the settings file key, and the promises of the file's form are
 // checked (settings_file_checks.h): the text is kept byte for byte, a save

@@ -11,7 +11,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "fuzz/settings_file_checks.h"
-#include "portable/settings_file/settings_file.h"
+#include "files/settings/settings_file.h"
 
 namespace lumetra {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "portable/tool/tool_command_line.h"
+#include "tool/tool_command_line.h"
 #include "settings/record/saver_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -4,7 +4,7 @@
 # options printed beside it in the README, so anyone can make them again.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-tool=${LUMETRA:-$root/build/default/portable/tool/lumetra}
+tool=${LUMETRA:-$root/build/default/tool/lumetra}
 out=$root/docs/gallery
 mkdir -p "$out"
 

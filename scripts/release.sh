@@ -78,7 +78,7 @@ DESTDIR=$build/linux-install cmake --install "$build/linux" --strip >/dev/null
 cmake -S . -B "$build/windows" --toolchain "$root/cmake/toolchain-mingw-i686.cmake" \
     -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build/windows" -j "$jobs" --target lumetra_saver
-scr=$build/windows/windows/Lumetra.scr
+scr=$build/windows/hosts/windows/Lumetra.scr
 
 # Windows' own programs read CRLF text.
 zipDir=$build/zip
@@ -94,7 +94,7 @@ touch -d "@$SOURCE_DATE_EPOCH" "$zipDir"/*
 (cd "$zipDir" && zip -X -q -D "$dist/Lumetra-$version-win32.zip" Lumetra.scr README.txt LICENSE)
 
 # The installer's welcome and finish pages show a figure, drawn by the tool.
-"$build/linux/portable/tool/lumetra" render --defaults --seed 20261222 --size 164x314 --object-size 18 \
+"$build/linux/tool/lumetra" render --defaults --seed 20261222 --size 164x314 --object-size 18 \
     --shapes star6 --rotations clockwise --colour low --out "$build/wizard.png" 2>/dev/null
 convert "$build/wizard.png" "BMP3:$build/wizard.bmp"
 # The installer keeps each file's time, as it does the saver's.

@@ -32,7 +32,7 @@ demo)
     cd "$root"
     build_linux OFF
     mkdir -p out
-    ./build/default/portable/tool/lumetra render --defaults --seed 20261222 --object-size 20 \
+    ./build/default/tool/lumetra render --defaults --seed 20261222 --object-size 20 \
         --shapes star6 --rotations clockwise --colour low --out out/lumetra.png
     echo "setup: wrote out/lumetra.png"
     ;;

@@ -6,7 +6,7 @@
 # made again by scripts/make-gallery.sh.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-tool=${LUMETRA:-$root/build/default/portable/tool/lumetra}
+tool=${LUMETRA:-$root/build/default/tool/lumetra}
 table=$root/tests/golden/trace_digests.txt
 [ -x "$tool" ] || { echo "update-golden: build the tool first ($tool)" >&2; exit 1; }
 

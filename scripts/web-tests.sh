@@ -22,7 +22,7 @@ if [ "${1:-}" = --install-axe ]; then
     fi
 fi
 
-if [ ! -x build/default/portable/tool/lumetra ] || [ ! -x build/default/tests/crosscheck/lumetra_crosscheck ]; then
+if [ ! -x build/default/tool/lumetra ] || [ ! -x build/default/tests/crosscheck/lumetra_crosscheck ]; then
     cmake --preset default -DBUILD_TESTING=ON >/dev/null
     cmake --build --preset default -j "$jobs" --target lumetra lumetra_crosscheck
 fi

@@ -22,6 +22,6 @@ trap stopWine EXIT
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
-size=$(stat -c %s build/windows/windows/Lumetra.scr)
+size=$(stat -c %s build/windows/hosts/windows/Lumetra.scr)
 echo "windows-tests: Lumetra.scr is $size bytes"
 ctest --preset windows -j "$jobs" "$@"

@@ -1,7 +1,7 @@
 #include "case_runner.h"
 
 #include "engine/arithmetic.h"
-#include "portable/host/virtual_clock_host.h"
+#include "hosts/virtual_clock/virtual_clock_host.h"
 #include "settings/record/saver_settings.h"
 
 namespace lumetra {

@@ -1,7 +1,7 @@
 #pragma once
 // Runs one case of the table on a window of either build: the same calls on
 // the engine's Surface, and for a whole run the saver's own messages on the
-// portable build's virtual clock, so that the two sides differ in nothing but
+// Linux build's virtual clock, so that the two sides differ in nothing but
 // the surface that draws.
 #include <cstdint>
 

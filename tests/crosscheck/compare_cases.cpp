@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "portable/raster/framebuffer.h"
-#include "portable/raster/png_writer.h"
-#include "portable/raster/software_surface.h"
+#include "surface/framebuffer.h"
+#include "surface/png_writer.h"
+#include "surface/software_surface.h"
 #include "case_runner.h"
 #include "case_table.h"
 #include "engine_numbers.h"

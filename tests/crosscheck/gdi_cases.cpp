@@ -18,7 +18,7 @@
 #include "case_runner.h"
 #include "case_table.h"
 #include "engine_numbers.h"
-#include "windows/gdi_surface.h"
+#include "hosts/windows/gdi_surface.h"
 
 namespace lumetra {
 namespace {

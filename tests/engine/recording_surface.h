@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/platform.h"
-#include "portable/host/surface_calls.h"
+#include "hosts/virtual_clock/surface_calls.h"
 
 namespace lumetra {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "portable/host/clocked_host.h"
+#include "hosts/common/clocked_host.h"
 
 namespace lumetra {
 namespace {

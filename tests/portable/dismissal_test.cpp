@@ -3,7 +3,7 @@
 // The hosts' own suites drive the same moves through their windows.
 #include <gtest/gtest.h>
 
-#include "portable/host/dismissal.h"
+#include "hosts/common/dismissal.h"
 
 namespace lumetra {
 

@@ -2,9 +2,9 @@
 // The small pictures below are the pixels that GDI draws for the same calls
 // (as checked against Wine's GDI); the larger checks are properties that the
 // rules imply: reversal, clipping, symmetry, and bounded work for any int.
-#include "portable/raster/ellipse_raster.h"
-#include "portable/raster/png_writer.h"
-#include "portable/raster/software_surface.h"
+#include "surface/ellipse_raster.h"
+#include "surface/png_writer.h"
+#include "surface/software_surface.h"
 #include "tests/support/png_picture.h"
 
 #include <gtest/gtest.h>

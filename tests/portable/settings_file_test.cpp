@@ -24,8 +24,8 @@
 
 #include <gtest/gtest.h>
 
-#include "portable/settings_file/settings_file.h"
-#include "portable/settings_file/settings_lock.h"
+#include "files/settings/settings_file.h"
+#include "files/settings/settings_lock.h"
 #include "settings/record/saver_settings.h"
 #include "settings/store/settings_store.h"
 #include "store_backend.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "portable/host/virtual_clock_host.h"
-#include "portable/raster/software_surface.h"
+#include "hosts/virtual_clock/virtual_clock_host.h"
+#include "surface/software_surface.h"
 #include "settings/record/choice_bits.h"
 #include "settings/record/saver_settings.h"
 

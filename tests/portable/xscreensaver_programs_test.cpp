@@ -3,7 +3,7 @@
 // kept, a second add or remove changing nothing.
 #include <gtest/gtest.h>
 
-#include "portable/tool/xscreensaver_programs.h"
+#include "tool/xscreensaver_programs.h"
 
 namespace lumetra {
 namespace {

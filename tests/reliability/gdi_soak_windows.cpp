@@ -26,9 +26,9 @@
 #include <mutex>
 #include <set>
 
-#include "windows/registry_key.h"
+#include "hosts/windows/registry_key.h"
 #include "settings/record/saver_settings.h"
-#include "windows/saver_library.h"
+#include "hosts/windows/saver_library.h"
 
 namespace lumetra {
 namespace {

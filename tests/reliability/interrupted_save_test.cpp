@@ -26,7 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "file_call_seam.h"
-#include "portable/settings_file/settings_file.h"
+#include "files/settings/settings_file.h"
 #include "settings/record/saver_settings.h"
 #include "settings/store/settings_store.h"
 

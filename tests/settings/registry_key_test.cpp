@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "windows/registry_key.h"
+#include "hosts/windows/registry_key.h"
 #include "store_backend.h"
 
 namespace lumetra {

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "portable/live/live_observer.h"
-#include "portable/tool/run_command.h"
-#include "portable/tool/tool_command_line.h"
-#include "portable/x11/live_saver.h"
+#include "hosts/live/live_observer.h"
+#include "tool/run_command.h"
+#include "tool/tool_command_line.h"
+#include "hosts/x11/live_saver.h"
 #include "settings/record/saver_settings.h"
 #include "window_shot.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "portable/tool/run_command.h"
-#include "portable/tool/tool_command_line.h"
-#include "portable/wayland/wayland_saver.h"
+#include "tool/run_command.h"
+#include "tool/tool_command_line.h"
+#include "hosts/wayland/wayland_saver.h"
 
 namespace lumetra {
 namespace {

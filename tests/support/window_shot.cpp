@@ -3,9 +3,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "portable/raster/png_writer.h"
-#include "portable/raster/software_surface.h"
-#include "portable/x11/x11_visual.h"
+#include "surface/png_writer.h"
+#include "surface/software_surface.h"
+#include "hosts/x11/x11_visual.h"
 
 namespace lumetra {
 namespace {

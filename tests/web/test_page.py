@@ -223,6 +223,47 @@ class SaverPage(unittest.TestCase):
                 self.assertEqual(self.driver.execute_script('return suiteSeen.exits'), 1)
                 self.assertNotEqual(self.driver.execute_script(cursor), 'none')
 
+    def test_full_screen_takes_moves_of_up_to_four_pixels_as_jitter_in_every_direction(self):
+        # The rule of every host: a move of more than four device pixels from
+        # where the pointer first stood ends full screen, in either direction.
+        self.load('?seed=22')
+        self.driver.execute_script('''
+            const seen = window.suiteSeen = { changes: 0, moves: [], exits: 0 };
+            document.addEventListener('fullscreenchange', () => { seen.changes += 1; });
+            window.addEventListener('pointermove', (event) => { seen.moves.push([event.screenX, event.screenY]); });
+            const exit = Document.prototype.exitFullscreen;
+            Document.prototype.exitFullscreen = function () {
+                seen.exits += 1;
+                return exit.call(this);
+            };''')
+        stage = self.driver.find_element(By.ID, 'stage')
+        changes = 0
+        for pixels in range(7):
+            for dx, dy in ((1, 0), (0, -1), (-1, 1)):
+                with self.subTest(pixels=pixels, direction=(dx, dy)):
+                    self.driver.find_element(By.ID, 'full-screen').click()
+                    changes += 1
+                    browser.wait_for(self.driver, f'''return document.fullscreenElement?.id === "stage"
+                                                       && suiteSeen.changes === {changes}''')
+                    self.driver.execute_script('suiteSeen.moves = []; suiteSeen.exits = 0;')
+                    ActionChains(self.driver).move_to_element(stage).perform()
+                    first = browser.wait_for(self.driver, 'return suiteSeen.moves[0]')
+                    if pixels:
+                        ActionChains(self.driver).move_by_offset(dx * pixels, dy * pixels).perform()
+                        browser.wait_for(self.driver, f'''return suiteSeen.moves.some(([x, y]) =>
+                            x === {first[0] + dx * pixels} && y === {first[1] + dy * pixels})''')
+                    if pixels > 4:
+                        self.assertEqual(self.driver.execute_script('return suiteSeen.exits'), 1)
+                    else:
+                        # Handled, and no end asked for; two frames later still full screen.
+                        self.assertEqual(self.driver.execute_script('return suiteSeen.exits'), 0)
+                        browser.animation_frames(self.driver, 2)
+                        self.assertEqual(self.driver.execute_script('return document.fullscreenElement?.id'), 'stage')
+                        ActionChains(self.driver).send_keys('q').perform()
+                    changes += 1
+                    browser.wait_for(self.driver, f'''return document.fullscreenElement === null
+                                                       && suiteSeen.changes === {changes}''')
+
     def test_when_storage_refuses_the_settings_they_hold_for_the_visit_and_the_address_keeps_them(self):
         # Full: items fill localStorage to its quota. Blocked: the browser
         # keeps no site data (cookies off), so localStorage throws.

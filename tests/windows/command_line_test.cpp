@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "windows/command_line.h"
+#include "hosts/windows/command_line.h"
 
 namespace lumetra {
 namespace {

@@ -10,7 +10,7 @@
 #include "settings/record/choice_bits.h"
 #include "engine/saver_engine.h"
 #include "settings/record/saver_settings.h"
-#include "windows/gdi_surface.h"
+#include "hosts/windows/gdi_surface.h"
 
 namespace lumetra {
 namespace {

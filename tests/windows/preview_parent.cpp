@@ -39,7 +39,7 @@
 #include <cstring>
 #include <string>
 
-#include "windows/saver_library.h"
+#include "hosts/windows/saver_library.h"
 
 namespace lumetra {
 namespace {

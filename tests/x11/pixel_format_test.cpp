@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "portable/x11/pixel_format.h"
+#include "hosts/x11/pixel_format.h"
 
 namespace lumetra {
 namespace {

@@ -19,8 +19,8 @@
 
 
 #include "engine/saver_engine.h"
-#include "portable/host/virtual_clock_host.h"
-#include "portable/raster/software_surface.h"
+#include "hosts/virtual_clock/virtual_clock_host.h"
+#include "surface/software_surface.h"
 #include "settings/record/choice_bits.h"
 #include "settings/record/saver_settings.h"
 #include "x11_session.h"

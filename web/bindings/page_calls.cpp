@@ -8,11 +8,11 @@
 #include <string>
 
 #include "engine/cycle_path.h"
-#include "portable/host/dismissal.h"
+#include "hosts/common/dismissal.h"
 #include "settings/dialog/configuration_dialog.h"
 #include "settings/record/saver_settings.h"
 #include "settings/store/settings_store.h"
-#include "web/host/canvas_figure.h"
+#include "hosts/page/canvas_figure.h"
 #include "web/settings/link_settings.h"
 #include "web/settings/panel_dialog.h"
 #include "web/settings/storage_key.h"

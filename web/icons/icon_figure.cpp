@@ -6,7 +6,7 @@
 #include <string>
 
 #include "settings/record/saver_settings.h"
-#include "web/host/canvas_figure.h"
+#include "hosts/page/canvas_figure.h"
 #include "web/settings/link_settings.h"
 
 using lumetra::CanvasFigure;

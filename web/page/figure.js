@@ -1,5 +1,5 @@
 // One figure on one canvas: a saver window with an engine of its own in the
-// module (web/host/canvas_figure.h). The canvas has the figure's size in device
+// module (hosts/page/canvas_figure.h). The canvas has the figure's size in device
 // pixels, and each paint puts on it only the rectangles that changed.
 export class Figure {
     constructor(lumetra, canvas, settings, seed, width, height, nowMs) {

@@ -1,6 +1,6 @@
 // Keeps a figure running on a clock: wakes it when it asks to be woken and
 // then puts what changed on its canvas. The figure's host decides what a wake
-// does (portable/host/clocked_host.h): the due ticks, late ones skipped, and the end
+// does (hosts/common/clocked_host.h): the due ticks, late ones skipped, and the end
 // of a completion delay.
 //
 // The figure runs on a time of its own, the page's clock at a speed and from

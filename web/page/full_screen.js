@@ -7,7 +7,7 @@
 export class FullScreen {
     // beyondJitter(dx, dy): whether a pointer dx, dy device pixels from where
     // it first stood has been moved by a user, by the rule every host follows
-    // (portable/host/dismissal.h, in the module).
+    // (hosts/common/dismissal.h, in the module).
     constructor(element, beyondJitter) {
         this.element = element;
         this.beyondJitter = beyondJitter;
