@@ -16,7 +16,7 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev
                clang libclang-rt-14-dev xscreensaver strace
                sway grim weston wtype swayidle librust-wayland-protocols-dev mutter dbus-daemon
                nsis zip unzip dpkg-dev lintian wine64
-               emscripten chromium chromium-driver python3-selenium)
+               emscripten chromium chromium-driver python3 python3-selenium python3-numpy)
 
 # shellcheck source=scripts/packages.sh
 . "$root/scripts/packages.sh"

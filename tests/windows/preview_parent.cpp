@@ -3,6 +3,7 @@
 //
 //   preview_parent TRIGGER_FILE [--in-process | --exit-with-windows-up]
 //   preview_parent --desktop
+//   preview_parent --pointer X Y
 //
 // Prints "HANDLE LEFT TOP WIDTH HEIGHT PARENT_LEFT PARENT_TOP PARENT_WIDTH
 // PARENT_HEIGHT" (the preview area's handle, then both client areas on the
@@ -19,11 +20,24 @@
 // With --exit-with-windows-up the process ends when TRIGGER_FILE appears
 // without destroying its windows, as a program that is killed or calls
 // ExitProcess does; Wine keeps such windows standing. --desktop prints the
-// desktop window's handle and ends.
+// desktop window's handle and ends. --pointer puts the pointer at X, Y by
+// SetCursorPos and ends: Wine takes where the pointer last stood from its own
+// record for a tenth of a second after a change it saw, and a move by the X
+// server alone, with no window of Wine's under the pointer, would leave that
+// record behind.
+//
+// Whenever TRIGGER_FILE.ping appears, it handles the messages that have come
+// in (the user's input that reached its windows among them), sends every
+// window inside the preview area two messages and waits for their answers,
+// removes the file, and prints "pong WINDOWS ANSWERED": how many windows the
+// area holds and how many answered both. A preview that has answered after
+// the input has had its turn to handle that input.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "hosts/windows/saver_library.h"
 
@@ -56,6 +70,24 @@ void pumpFor(DWORD ms)
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     }
 }
+
+void answerPing(const std::string& ping, HWND area)
+{
+    if (GetFileAttributesA(ping.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    int windows = 0, answered = 0;
+    for (HWND child = GetWindow(area, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        ++windows;
+        DWORD_PTR result = 0;
+        if (SendMessageTimeoutA(child, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result) &&
+            SendMessageTimeoutA(child, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result))
+            ++answered;
+    }
+    DeleteFileA(ping.c_str());
+    std::printf("pong %d %d\n", windows, answered);
+    std::fflush(stdout);
+}
 } // namespace
 
 } // namespace lumetra
@@ -67,11 +99,18 @@ int main(int argc, char** argv)
         std::printf("%lu\n", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(GetDesktopWindow())));
         return 0;
     }
+    if (argc == 4 && !std::strcmp(argv[1], "--pointer")) {
+        POINT at = {std::atoi(argv[2]), std::atoi(argv[3])};
+        if (!SetCursorPos(at.x, at.y) || !GetCursorPos(&at)) return 1;
+        std::printf("%ld %ld\n", at.x, at.y);
+        return 0;
+    }
     const bool inProcess = argc == 3 && !std::strcmp(argv[2], "--in-process");
     const bool exitWithWindowsUp = argc == 3 && !std::strcmp(argv[2], "--exit-with-windows-up");
     if (argc != 2 && !inProcess && !exitWithWindowsUp) {
         std::fprintf(stderr, "usage: preview_parent TRIGGER_FILE [--in-process | --exit-with-windows-up]\n"
-                             "       preview_parent --desktop\n");
+                             "       preview_parent --desktop\n"
+                             "       preview_parent --pointer X Y\n");
         return 2;
     }
     HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -111,7 +150,11 @@ int main(int argc, char** argv)
                 parentClient.bottom);
     std::fflush(stdout);
 
-    while (GetFileAttributesA(argv[1]) == INVALID_FILE_ATTRIBUTES) pumpFor(50);
+    const std::string ping = std::string(argv[1]) + ".ping";
+    while (GetFileAttributesA(argv[1]) == INVALID_FILE_ATTRIBUTES) {
+        pumpFor(50);
+        answerPing(ping, area);
+    }
     if (exitWithWindowsUp) {
         std::printf("exiting\n");
         std::fflush(stdout);
