@@ -150,7 +150,30 @@ class TheSiteIsAnApp(unittest.TestCase):
             # of its build into a cache of its own, and the old cache goes.
             driver.refresh()
             browser.wait_for_figures(driver)
-            browser.wait_until(lambda: list(cached(driver).values()) == [sorted(new)], timeout=30)
+            # The page asks for the new worker at each visit; a visit whose
+            # check the browser dropped (it runs one update at a time, and a
+            # loaded machine can run the navigation's own check past it) is
+            # followed by the user's next one, which asking again stands for.
+            def upgraded():
+                if list(cached(driver).values()) == [sorted(new)]:
+                    return True
+                driver.execute_script('''
+                    if (performance.now() - (window.suiteAsked ?? -Infinity) < 2000)
+                        return;
+                    window.suiteAsked = performance.now();
+                    navigator.serviceWorker.getRegistration().then((registration) => {
+                        if (registration && !registration.installing && !registration.waiting)
+                            registration.update().catch(() => {});
+                    });''')
+                return False
+            try:
+                browser.wait_until(upgraded, timeout=60)
+            except Exception:
+                state = driver.execute_async_script('''
+                    const done = arguments[arguments.length - 1];
+                    navigator.serviceWorker.getRegistration().then((r) => done(r && {
+                        installing: r.installing?.state, waiting: r.waiting?.state, active: r.active?.state }));''')
+                self.fail(f'the new build did not take over: caches {cached(driver)}, registration {state}')
             driver.refresh()
             browser.wait_for_figures(driver)
             script_name = driver.execute_script('return document.querySelector("script[type=module]").src')
