@@ -7,6 +7,7 @@ import os
 import re
 import shutil
 import subprocess
+import time
 import unittest
 
 from selenium.webdriver.common.by import By
@@ -154,14 +155,14 @@ class TheSiteIsAnApp(unittest.TestCase):
             # check the browser dropped (it runs one update at a time, and a
             # loaded machine can run the navigation's own check past it) is
             # followed by the user's next one, which asking again stands for.
+            asked = [time.monotonic()]
+
             def upgraded():
                 if list(cached(driver).values()) == [sorted(new)]:
                     return True
-                driver.execute_script('''
-                    if (performance.now() - (window.suiteAsked ?? -Infinity) < 2000)
-                        return;
-                    window.suiteAsked = performance.now();
-                    navigator.serviceWorker.getRegistration().then((registration) => {
+                if time.monotonic() - asked[0] >= 2:
+                    asked[0] = time.monotonic()
+                    driver.execute_script('''navigator.serviceWorker.getRegistration().then((registration) => {
                         if (registration && !registration.installing && !registration.waiting)
                             registration.update().catch(() => {});
                     });''')
