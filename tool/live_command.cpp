@@ -289,6 +289,25 @@ void parseCommandLine(CLI::App& app, CLI::App& run, int argc, char** argv)
     app.parse(words);
 }
 
+namespace {
+// A live saver's settings: those loaded as `source` says (the settings file,
+// or the initial values), the options over them, the add and remove lists,
+// then the rate that --fastest or -delay asks for.
+SaverSettings liveSettings(const RunOptions& source, const RunOptions& options, const LiveOptions& live,
+                           const BitChanges& changes, std::uint32_t delayPeriodMs)
+{
+    std::string path;
+    SaverSettings settings = loadToolSettings(source, path);
+    applySettingsOptions(options, settings);
+    applyBitChanges(changes, settings);
+    if (live.fastest)
+        settings.stepInterval = stepIntervalFromImagesPerSec(1000);
+    if (delayPeriodMs != 0)
+        settings.stepInterval = delayPeriodMs;
+    return settings;
+}
+} // namespace
+
 bool prepareLiveRun(const RunOptions& options, const LiveOptions& live, LiveRun& run, SaverSettings& settings,
                     std::string& error)
 {
@@ -316,14 +335,7 @@ bool prepareLiveRun(const RunOptions& options, const LiveOptions& live, LiveRun&
     RunOptions source = options;
     if (startedByXScreenSaver && !source.settingsFile)
         source.defaults = true;
-    std::string path;
-    settings = loadToolSettings(source, path);
-    applySettingsOptions(options, settings);
-    applyBitChanges(changes, settings);
-    if (live.fastest)
-        settings.stepInterval = stepIntervalFromImagesPerSec(1000);
-    if (delayPeriodMs != 0)
-        settings.stepInterval = delayPeriodMs;
+    settings = liveSettings(source, options, live, changes, delayPeriodMs);
 
     if (options.seed) {
         run.seed = *options.seed;
@@ -387,14 +399,7 @@ bool prepareWaylandRun(const RunOptions& options, const LiveOptions& live, Wayla
         return false;
     // The settings of a saver started by hand: the settings file, then the
     // options over them, then the add and remove lists.
-    std::string path;
-    settings = loadToolSettings(options, path);
-    applySettingsOptions(options, settings);
-    applyBitChanges(changes, settings);
-    if (live.fastest)
-        settings.stepInterval = stepIntervalFromImagesPerSec(1000);
-    if (delayPeriodMs != 0)
-        settings.stepInterval = delayPeriodMs;
+    settings = liveSettings(options, options, live, changes, delayPeriodMs);
     run.keepAwake = live.keepAwake;
     if (options.seed) {
         run.seed = *options.seed;

@@ -8,13 +8,13 @@
 //                          figure (the benchmarks sweep it)
 // Every other argument goes to the tool's own command line, so the run is
 // configured exactly as the shipped program configures it.
-#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "hosts/live/live_observer.h"
+#include "settings/record/number_text.h"
 #include "tool/live_command.h"
 #include "tool/tool_command_line.h"
 #include "hosts/x11/live_saver.h"
@@ -23,12 +23,6 @@
 
 namespace lumetra {
 namespace {
-bool readCount(const std::string& text, std::uint64_t& count)
-{
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), count);
-    return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
-}
-
 int usage(const std::string& message)
 {
     std::fprintf(stderr, "lumetra_live_probe: %s\n", message.c_str());
@@ -146,11 +140,11 @@ int main(int argc, char** argv)
             return usage(word + " needs a value");
         const std::string value = argv[++i];
         if (word == "--exit-after-ticks") {
-            if (!readCount(value, tickLimit))
+            if (!readNumberText(value, tickLimit))
                 return usage("--exit-after-ticks " + value + ": expected a number of ticks from 0");
             exitAfterTicks = true;
         } else if (word == "--rectangle-cost") {
-            if (!readCount(value, putCost) || putCost > (1u << 30))
+            if (!readNumberText(value, putCost) || putCost > (1u << 30))
                 return usage("--rectangle-cost " + value + ": expected a number of pixels from 0 to 2^30");
             putCostGiven = true;
         } else if (word == "--screenshot") {

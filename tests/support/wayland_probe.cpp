@@ -7,23 +7,17 @@
 //   --event-log FILE       a line per event: output, resized, gone, input,
 //                          still, end
 // Every other argument goes to the tool's own command line.
-#include <charconv>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "settings/record/number_text.h"
 #include "tool/live_command.h"
 #include "tool/tool_command_line.h"
 #include "hosts/wayland/wayland_saver.h"
 
 namespace lumetra {
 namespace {
-bool readCount(const std::string& text, std::uint64_t& count)
-{
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), count);
-    return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
-}
-
 int usage(const std::string& message)
 {
     std::fprintf(stderr, "lumetra_wayland_probe: %s\n", message.c_str());
@@ -85,7 +79,7 @@ int main(int argc, char** argv)
             return usage(word + " needs a value");
         const std::string value = argv[++i];
         if (word == "--stop-after-ticks") {
-            if (!readCount(value, observer.tickLimit))
+            if (!readNumberText(value, observer.tickLimit))
                 return usage("--stop-after-ticks " + value + ": expected a number of ticks from 0");
             observer.limited = true;
         } else {

@@ -174,11 +174,10 @@ class SaverPage(unittest.TestCase):
         finally:
             browser.stop_browser(driver)
 
-    def test_full_screen_ends_on_a_key_a_click_or_a_move_beyond_the_jitter(self):
-        self.load('?seed=21')
-        # Listeners of the suite's own, added after the page's, so that each
-        # runs once the page has handled its event: the changes of full screen,
-        # the pointer's moves (screen position), and the page's calls to end it.
+    def watch_full_screen(self):
+        """Listeners of the suite's own, added after the page's, so that each
+        runs once the page has handled its event: the changes of full screen,
+        the pointer's moves (screen position), and the page's calls to end it."""
         self.driver.execute_script('''
             const seen = window.suiteSeen = { changes: 0, moves: [], exits: 0 };
             document.addEventListener('fullscreenchange', () => { seen.changes += 1; });
@@ -188,6 +187,10 @@ class SaverPage(unittest.TestCase):
                 seen.exits += 1;
                 return exit.call(this);
             };''')
+
+    def test_full_screen_ends_on_a_key_a_click_or_a_move_beyond_the_jitter(self):
+        self.load('?seed=21')
+        self.watch_full_screen()
         stage = self.driver.find_element(By.ID, 'stage')
         cursor = 'return getComputedStyle(document.getElementById("figure")).cursor'
         changes = 0
@@ -227,15 +230,7 @@ class SaverPage(unittest.TestCase):
         # The rule of every host: a move of more than four device pixels from
         # where the pointer first stood ends full screen, in either direction.
         self.load('?seed=22')
-        self.driver.execute_script('''
-            const seen = window.suiteSeen = { changes: 0, moves: [], exits: 0 };
-            document.addEventListener('fullscreenchange', () => { seen.changes += 1; });
-            window.addEventListener('pointermove', (event) => { seen.moves.push([event.screenX, event.screenY]); });
-            const exit = Document.prototype.exitFullscreen;
-            Document.prototype.exitFullscreen = function () {
-                seen.exits += 1;
-                return exit.call(this);
-            };''')
+        self.watch_full_screen()
         stage = self.driver.find_element(By.ID, 'stage')
         changes = 0
         for pixels in range(7):
