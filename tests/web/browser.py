@@ -47,6 +47,15 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
             return os.path.join(SITE, 'no such file')
         return super().translate_path('/' + path[len(SITE_PATH):])
 
+    def send_head(self):
+        # A file is never 'not modified' here: the server compares times to
+        # the second, and a suite may serve the next build from a folder
+        # written within the second of the last one (a fresh clone builds the
+        # site just before its suites), whose older-looking files would
+        # then be answered with 304 and the old bytes kept.
+        del self.headers['If-Modified-Since']
+        return super().send_head()
+
     def end_headers(self):
         self.send_header('Cache-Control', 'no-cache')
         super().end_headers()

@@ -7,7 +7,6 @@ import os
 import re
 import shutil
 import subprocess
-import time
 import unittest
 
 from selenium.webdriver.common.by import By
@@ -151,24 +150,8 @@ class TheSiteIsAnApp(unittest.TestCase):
             # of its build into a cache of its own, and the old cache goes.
             driver.refresh()
             browser.wait_for_figures(driver)
-            # The page asks for the new worker at each visit; a visit whose
-            # check the browser dropped (it runs one update at a time, and a
-            # loaded machine can run the navigation's own check past it) is
-            # followed by the user's next one, which asking again stands for.
-            asked = [time.monotonic()]
-
-            def upgraded():
-                if list(cached(driver).values()) == [sorted(new)]:
-                    return True
-                if time.monotonic() - asked[0] >= 2:
-                    asked[0] = time.monotonic()
-                    driver.execute_script('''navigator.serviceWorker.getRegistration().then((registration) => {
-                        if (registration && !registration.installing && !registration.waiting)
-                            registration.update().catch(() => {});
-                    });''')
-                return False
             try:
-                browser.wait_until(upgraded, timeout=60)
+                browser.wait_until(lambda: list(cached(driver).values()) == [sorted(new)], timeout=30)
             except Exception:
                 state = driver.execute_async_script('''
                     const done = arguments[arguments.length - 1];
