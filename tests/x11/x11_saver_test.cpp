@@ -405,11 +405,12 @@ TEST_F(LiveSaverTest, FullScreenEndsOnInputButNotOnATremblingPointer)
     struct Case {
         const char* name;
         std::vector<std::string> input;
+        const char* end; // the reason the log gives for the end
     };
     const Case inputs[] = {
-        {"a key", {"key", "a"}},
-        {"a button", {"click", "1"}},
-        {"a 20-pixel move", {"mousemove_relative", "20", "0"}},
+        {"a key", {"key", "a"}, "end key"},
+        {"a button", {"click", "1"}, "end button"},
+        {"a 20-pixel move", {"mousemove_relative", "20", "0"}, "end pointer"},
     };
     for (bool holding : {false, true}) {
         for (const Case& c : inputs) {
@@ -428,13 +429,14 @@ TEST_F(LiveSaverTest, FullScreenEndsOnInputButNotOnATremblingPointer)
                 ASSERT_FALSE(waitForLog(log, "hold").empty());
             }
 
+            // The saver handles its events in order: had the trembling ended
+            // it, the log would name the pointer, not the input after it.
             xdotool({"mousemove_relative", "1", "0"});
             xdotool({"mousemove_relative", "--", "-1", "-1"});
-            sleepSeconds(0.3);
-            EXPECT_TRUE(stillRunning(run)) << "a pointer that trembles by a pixel does not end it";
-
             xdotool(c.input);
             expectCleanEnd(run, c.name);
+            EXPECT_FALSE(waitForLog(log, c.end, 0).empty()) << "a pointer that trembles by a pixel does not end it: "
+                                                            << fileText(log);
         }
     }
 }
@@ -586,9 +588,14 @@ TEST_F(LiveSaverTest, ResizeBeyondTheMemoryKeepsTheOldSize)
         XResizeWindow(display, window, 16384, 16384);
         XSync(display, False);
         if (c.refused) {
-            ASSERT_FALSE(waitForLog(log, "size 16384 16384 refused: not enough memory").empty()) << fileText(log);
-            sleepSeconds(0.3);
-            EXPECT_TRUE(stillRunning(run)) << fileText(run.err);
+            const std::string refused = waitForLog(log, "size 16384 16384 refused: not enough memory");
+            ASSERT_FALSE(refused.empty()) << fileText(log);
+            // It draws on: ticks follow the refusal.
+            ASSERT_FALSE(waitForLine(log, [&, seen = false](const std::string& line) mutable {
+                             seen = seen || line == refused;
+                             return seen && startsWith(line, "tick ");
+                         }, exitWait).empty())
+                << fileText(log) << fileText(run.err);
             EXPECT_NE(fileText(run.err).find("lumetra: not enough memory for a window of 16384x16384; drawing on at "
                                              "300x200"),
                       std::string::npos)
@@ -737,7 +744,12 @@ TEST_F(LiveSaverTest, SignalEndsItWithinASecondWhenTheServerIsStopped)
         Child& run = start({mode, "--defaults", "--seed", "2", "--images-per-sec", "1000", "--event-log", log.string()});
         ASSERT_FALSE(waitForLog(log, "tick 20").empty());
         ASSERT_EQ(kill(server.pid(), SIGSTOP), 0);
-        sleepSeconds(0.2);
+        // The server has stopped (its state in /proc is T) before the signal goes.
+        const fs::path serverStat = "/proc/" + std::to_string(server.pid()) + "/stat";
+        ASSERT_FALSE(waitForLine(serverStat, [](const std::string& line) {
+                         const std::size_t close = line.rfind(')');
+                         return close != std::string::npos && line.compare(close, 3, ") T") == 0;
+                     }, exitWait).empty());
         kill(run.pid, SIGTERM);
         const bool ended = waitForExit(run, 1.0);
         kill(server.pid(), SIGCONT);
@@ -909,9 +921,11 @@ TEST_F(PseudoColorServerTest, HandedOverWindowIsLeftUndrawnUntilTheEnd)
                                          "until ended"),
                   std::string::npos)
             << fileText(run.err);
-        sleepSeconds(0.5);
-        EXPECT_TRUE(stillRunning(run)) << "it stays, so that XScreenSaver does not start it again and again";
+        // It stays, so that XScreenSaver does not start it again and again:
+        // a server round trip later it still runs, and below it ends only
+        // when its window goes or by the signal.
         EXPECT_EQ(differingPixels(readWindow(display, DefaultRootWindow(display), 0, 0, 640, 480), before), 0);
+        EXPECT_TRUE(stillRunning(run)) << "it stays, so that XScreenSaver does not start it again and again";
         if (c.destroyPreview) {
             XDestroyWindow(display, preview);
             XSync(display, False);
