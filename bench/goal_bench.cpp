@@ -538,7 +538,17 @@ void registerGoalBenchmarks()
                 ->Unit(benchmark::kMillisecond);
         }
     }
+    // A case that asks for more cores than the process may run on is left
+    // out, and said so: on a two-core machine the 4-core goals are not this
+    // machine's to measure, which is no broken benchmark.
+    cpu_set_t allowed;
+    const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
     for (const PngCase& c : pngCases) {
+        if (c.jobs > cores) {
+            std::fprintf(stderr, "bench: goal/png/%s left out: it needs %d cores, the process has %d\n", c.name,
+                         c.jobs, cores);
+            continue;
+        }
         benchmark::RegisterBenchmark((std::string("goal/png/") + c.name).c_str(), pngGoal, c)
             ->UseManualTime()
             ->Iterations(1)
