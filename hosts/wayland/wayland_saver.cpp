@@ -668,13 +668,7 @@ void waitForWork(Session& s, int signalFd, std::int64_t wakeNs)
     pollfd fds[2] = {{wl_display_get_fd(s.display), static_cast<short>(POLLIN | (writeLeft ? POLLOUT : 0)), 0},
                      {signalFd, POLLIN, 0}};
     timespec timeout{};
-    timespec* timeoutPointer = nullptr;
-    if (wakeNs >= 0) {
-        const std::int64_t left = std::max<std::int64_t>(wakeNs - monotonicNs(), 0);
-        timeout.tv_sec = static_cast<time_t>(left / 1000000000);
-        timeout.tv_nsec = static_cast<long>(left % 1000000000);
-        timeoutPointer = &timeout;
-    }
+    timespec* timeoutPointer = timeoutUntil(wakeNs, timeout);
     const int ready = ppoll(fds, signalFd >= 0 ? 2 : 1, timeoutPointer, nullptr);
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
         if (wl_display_read_events(s.display) < 0) {

@@ -79,13 +79,7 @@ Readiness waitForWork(LiveSession& s, int signalFd, std::int64_t wakeNs)
         return ready;
     pollfd fds[2] = {{ConnectionNumber(s.display), POLLIN, 0}, {signalFd, POLLIN, 0}};
     timespec timeout{};
-    timespec* timeoutPointer = nullptr;
-    if (wakeNs >= 0) {
-        const std::int64_t left = std::max<std::int64_t>(wakeNs - monotonicNs(), 0);
-        timeout.tv_sec = static_cast<time_t>(left / 1000000000);
-        timeout.tv_nsec = static_cast<long>(left % 1000000000);
-        timeoutPointer = &timeout;
-    }
+    timespec* timeoutPointer = timeoutUntil(wakeNs, timeout);
     if (ppoll(fds, signalFd >= 0 ? 2 : 1, timeoutPointer, nullptr) > 0) {
         ready.display = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
         ready.signal = signalFd >= 0 && (fds[1].revents & POLLIN) != 0;
