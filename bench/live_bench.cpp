@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -293,15 +294,49 @@ void depthBenchmark(benchmark::State& state, int depth)
     state.counters["saver_us/tick"] = 1e6 * shares.saver / c.imagesPerSec;
     state.SetLabel("1920x1080x" + std::to_string(depth));
 }
-// The System V shared-memory segments on the machine, as `ipcs -m` lists them.
-int sharedSegments()
+// A System V shared-memory segment on the machine, as `ipcs -m` lists it.
+struct SegmentRow {
+    long id = -1;
+    long bytes = 0;
+    long creator = 0;  // the pid that made it
+    long resident = 0; // the bytes of it in memory
+};
+
+std::vector<SegmentRow> sharedSegments()
 {
     std::ifstream list("/proc/sysvipc/shm");
     std::string line;
-    int segments = -1; // the heading
-    while (std::getline(list, line))
-        ++segments;
-    return segments;
+    std::getline(list, line); // the heading
+    std::vector<SegmentRow> rows;
+    while (std::getline(list, line)) {
+        // key shmid perms size cpid lpid nattch uid gid cuid cgid atime dtime ctime rss swap
+        std::istringstream words(line);
+        SegmentRow row;
+        long key = 0, perms = 0, lastPid = 0, attached = 0, uid = 0, gid = 0, cuid = 0, cgid = 0, atime = 0, dtime = 0,
+             ctime = 0;
+        if (words >> key >> row.id >> perms >> row.bytes >> row.creator >> lastPid >> attached >> uid >> gid >> cuid >>
+            cgid >> atime >> dtime >> ctime >> row.resident)
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+// How many segments that one of these processes made are still there.
+int segmentsMadeBy(const std::vector<pid_t>& pids)
+{
+    int left = 0;
+    for (const SegmentRow& row : sharedSegments())
+        left += static_cast<int>(std::count(pids.begin(), pids.end(), static_cast<pid_t>(row.creator)));
+    return left;
+}
+
+// Whether every page of the segment is in memory (written by whoever has it attached).
+bool segmentWritten(int id)
+{
+    for (const SegmentRow& row : sharedSegments())
+        if (row.id == id)
+            return row.resident >= row.bytes;
+    return false;
 }
 
 // Whether the process has become the program (its exec done).
@@ -337,10 +372,13 @@ double medianOf(std::vector<double> values)
 
 // The live saver on the root of 1920x1080, told to end by SIGTERM once it has
 // drawn: the time from the signal to the process reaped, LUMETRA_LIVE_KILLS
-// times (100), beside the same for the wake-up floor (a small process with no
-// display, ended by the same signal). Then the shared-memory segments on the
-// machine against those before, once the server has let go of the saver's:
-// none may be left behind.
+// times (100), beside the same for two floors, each ended by the same signal:
+// the wake-up floor (a small process with no display), and the same with a
+// frame's worth of shared memory attached and written, held by this program
+// as the X server holds the saver's (so that its exit unmaps the pages as the
+// saver's does and leaves them to be freed by another). Then the
+// shared-memory segments that the savers made, once the server has let go of
+// them: none may be left behind.
 void exitBenchmark(benchmark::State& state)
 {
     ScreenProbe probe;
@@ -352,56 +390,87 @@ void exitBenchmark(benchmark::State& state)
     const std::string display = environment("DISPLAY");
     const int kills = std::max(1, std::atoi(environment("LUMETRA_LIVE_KILLS", "100").c_str()));
     const std::string floorProgram = LUMETRA_WAKE_FLOOR;
-    const int before = sharedSegments();
-    std::vector<double> saver, floor;
-    bool broken = false;
+    const std::size_t frameBytes = 4 * static_cast<std::size_t>(probe.width) * static_cast<std::size_t>(probe.height);
+    std::vector<double> saver, floor, shmFloor;
+    std::vector<pid_t> savers;
+    const char* broken = nullptr;
+    // A floor ended by the signal: the time from it to the process reaped.
+    const auto endFloor = [&](const std::vector<std::string>& argv, auto ready, std::vector<double>& times) {
+        const pid_t other = startChild(argv);
+        if (other < 0 || !waitFor([&] { return runs(other, floorProgram) && ready(); })) {
+            if (other > 0)
+                kill(other, SIGKILL), waitForChild(other, nowSeconds());
+            return false;
+        }
+        const double signalled = nowSeconds();
+        kill(other, SIGTERM);
+        const ChildUsage ended = waitForChild(other, signalled);
+        times.push_back(ended.wallSeconds);
+        return ended.status == 128 + SIGTERM;
+    };
     for (auto _ : state) {
         for (int i = 0; i < kills && !broken; ++i) {
             clearRoot(probe);
             const pid_t pid = startChild(saverCommand(display, probe.root, LiveCase{}));
+            if (pid > 0)
+                savers.push_back(pid);
             if (pid < 0 || !waitFor([&] { return litPixelsOnRoot(probe) > 0; })) {
                 if (pid > 0)
                     kill(pid, SIGKILL), waitForChild(pid, nowSeconds());
-                broken = true;
+                broken = "lumetra run did not draw";
                 break;
             }
             const double signalled = nowSeconds();
             kill(pid, SIGTERM);
             const ChildUsage ended = waitForChild(pid, signalled);
             if (ended.status != 128 + SIGTERM) {
-                broken = true;
+                broken = "lumetra run did not end by the signal";
                 break;
             }
             saver.push_back(ended.wallSeconds);
 
-            const pid_t other = startChild({floorProgram, "50"});
-            if (other < 0 || !waitFor([&] { return runs(other, floorProgram); })) {
-                broken = true;
+            if (!endFloor({floorProgram, "50"}, [] { return true; }, floor)) {
+                broken = "the wake-up floor did not run, or did not end by the signal";
                 break;
             }
-            const double floorSignalled = nowSeconds();
-            kill(other, SIGTERM);
-            floor.push_back(waitForChild(other, floorSignalled).wallSeconds);
+            // Marked for removal at once: it goes when this program lets go
+            // of it, after the floor.
+            const int segment = shmget(IPC_PRIVATE, frameBytes, IPC_CREAT | 0600);
+            void* held = segment >= 0 ? shmat(segment, nullptr, SHM_RDONLY) : reinterpret_cast<void*>(-1);
+            if (segment >= 0)
+                shmctl(segment, IPC_RMID, nullptr);
+            const bool floorEnded =
+                held != reinterpret_cast<void*>(-1) &&
+                endFloor({floorProgram, "50", std::to_string(segment)}, [&] { return segmentWritten(segment); }, shmFloor);
+            if (held != reinterpret_cast<void*>(-1))
+                shmdt(held);
+            if (!floorEnded) {
+                broken = "the floor with shared memory did not run, or did not end by the signal";
+                break;
+            }
         }
         state.SetIterationTime(1);
     }
     // The server lets go of a segment when it sees its client gone.
-    waitFor([&] { return sharedSegments() <= before; }, 5.0);
-    const int after = sharedSegments();
+    waitFor([&] { return segmentsMadeBy(savers) == 0; }, 5.0);
+    const int left = segmentsMadeBy(savers);
     closeProbe(probe);
     if (broken) {
-        state.SkipWithError("lumetra run did not draw, or did not end by the signal");
+        state.SkipWithError(broken);
         return;
     }
     const double exitMs = 1e3 * medianOf(saver);
     const double floorMs = 1e3 * medianOf(floor);
+    const double shmFloorMs = 1e3 * medianOf(shmFloor);
     state.counters["kills"] = static_cast<double>(saver.size());
     state.counters["exit_ms"] = exitMs;
     state.counters["exit_max_ms"] = 1e3 * *std::max_element(saver.begin(), saver.end());
     state.counters["floor_ms"] = floorMs;
     state.counters["exit/floor"] = floorMs > 0 ? exitMs / floorMs : 0;
+    state.counters["shm_floor_ms"] = shmFloorMs;
+    state.counters["exit/shm_floor"] = shmFloorMs > 0 ? exitMs / shmFloorMs : 0;
     setGoal(state, "exit_ms", exitMs, 1.0);
-    state.counters["segments_left"] = after - before;
+    state.counters["segments_left"] = left;
     state.SetLabel("1920x1080 MIT-SHM, medians");
 }
 } // namespace

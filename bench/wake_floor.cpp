@@ -1,14 +1,21 @@
-// lumetra_wake_floor RATE: the least that a program woken RATE times a second
-// to send a frame's requests can cost, the floor beside which the live saver
-// is measured. Each wake-up is what the saver's loop cannot do without: a
-// ppoll that times out at the next tick of a monotonic clock (late ticks
-// skipped, as the saver skips them), a write of 600 bytes to a Unix socket (a
-// tick's requests) and a read of 32 (one event). A second process at the
-// other end reads the bytes and answers each write with 32; only the first
-// one's CPU time is the floor. It runs until it is killed.
+// lumetra_wake_floor RATE [SEGMENT]: the least that a program woken RATE times
+// a second to send a frame's requests can cost, the floor beside which the
+// live saver is measured. Each wake-up is what the saver's loop cannot do
+// without: a ppoll that times out at the next tick of a monotonic clock (late
+// ticks skipped, as the saver skips them), a write of 600 bytes to a Unix
+// socket (a tick's requests) and a read of 32 (one event). A second process
+// at the other end reads the bytes and answers each write with 32; only the
+// first one's CPU time is the floor. It runs until it is killed.
+//
+// Given the id of a System V shared-memory segment, it first attaches it and
+// writes every page of it, as the live saver writes its frame, and keeps it
+// attached until it is killed: the floor of an exit that has to unmap a
+// frame's pages. Whoever made the segment holds it too, as the X server holds
+// the saver's, so that this process only unmaps the pages and never frees them.
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
@@ -16,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 std::int64_t nowNs()
@@ -44,8 +52,10 @@ std::int64_t nowNs()
 int main(int argc, char** argv)
 {
     const long rate = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 0;
-    if (rate < 1 || rate > 100000) {
-        std::fprintf(stderr, "usage: lumetra_wake_floor RATE (wake-ups per second)\n");
+    char* end = nullptr;
+    const long segment = argc > 2 ? std::strtol(argv[2], &end, 10) : -1;
+    if (rate < 1 || rate > 100000 || argc > 3 || (argc > 2 && (*end != '\0' || segment < 0))) {
+        std::fprintf(stderr, "usage: lumetra_wake_floor RATE [SEGMENT] (wake-ups per second, a shared-memory id)\n");
         return 2;
     }
     int ends[2];
@@ -58,6 +68,16 @@ int main(int argc, char** argv)
     }
     close(ends[1]);
     const int fd = ends[0];
+    // After the fork, so that only this process holds the pages.
+    if (segment >= 0) {
+        shmid_ds about{};
+        if (shmctl(static_cast<int>(segment), IPC_STAT, &about) != 0)
+            return 1;
+        void* pages = shmat(static_cast<int>(segment), nullptr, 0);
+        if (pages == reinterpret_cast<void*>(-1))
+            return 1;
+        std::memset(pages, 0x40, about.shm_segsz);
+    }
     const std::int64_t period = 1000000000 / rate;
     char requests[600] = {};
     char event[32];

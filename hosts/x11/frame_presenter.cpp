@@ -312,31 +312,46 @@ void flushPresenter(FramePresenter& p, bool xlibToo)
 
 void settlePresenter(FramePresenter& p) { XSync(p.display, False); }
 
-void closePresenter(FramePresenter& p, SoftwareSurface& surface)
+namespace {
+// The surface out of the image and the image gone, with no request of the
+// server's: a shared segment is detached here while the server still holds
+// it, without asking it to let go. It does once it sees this client gone, and
+// the segment (marked for removal when attached) goes then, its pages freed by
+// the server. Asked first and waited for, as a resize does, the server would
+// let go first and this detach, the last, would free the frame's pages on the
+// way out: 2.4 ms of the exit at full HD. Only this process's view goes, so a
+// put the server has still to read reads the same pixels.
+void releaseImage(FramePresenter& p, SoftwareSurface& surface)
 {
     // The surface must not outlive the memory it draws into; at no size it
     // needs no memory of its own either.
     if (surfaceIsImage(p.current, surface))
         surface.resize(0, 0);
     if (p.current.shm) {
-        // Detached here while the server still holds the segment, without
-        // asking it to let go: it does once it sees this client gone, and the
-        // segment (marked for removal when attached) goes then, its pages
-        // freed by the server. Asked first and waited for, as a resize does,
-        // the server would let go first and this detach, the last, would free
-        // the frame's pages on the way out: 2.4 ms of the exit at full HD.
-        // Only this process's view goes, so a put the server has still to
-        // read reads the same pixels.
         shmdt(p.current.segment->shmaddr);
         destroyImageHeader(p.current.image);
         p.current = WindowImage{};
     } else {
         dropImage(p, p.current);
     }
+}
+} // namespace
+
+void closePresenter(FramePresenter& p, SoftwareSurface& surface)
+{
+    releaseImage(p, surface);
     if (p.gc)
         XFreeGC(p.display, p.gc);
     if (p.putGc)
         XFreeGC(p.display, p.putGc);
+    p.gc = nullptr;
+    p.putGc = nullptr;
+}
+
+void leavePresenter(FramePresenter& p, SoftwareSurface& surface)
+{
+    releaseImage(p, surface);
+    // The server frees them with the connection.
     p.gc = nullptr;
     p.putGc = nullptr;
 }

@@ -118,6 +118,11 @@ void settlePresenter(FramePresenter& presenter);
 // frame's pages are freed by the server, not on the way out. A surface drawn
 // into the image is left empty, with no pixels, before the image goes.
 void closePresenter(FramePresenter& presenter, SoftwareSurface& surface);
+// The same, for a process that ends with the connection closed under it:
+// the surface leaves the image and a shared segment is detached as above, but
+// nothing is sent to the server, which frees the GCs and lets go of the
+// segment when it sees the connection closed.
+void leavePresenter(FramePresenter& presenter, SoftwareSurface& surface);
 
 // The union of two rectangles; an empty one adds nothing.
 DamageRect unionOf(const DamageRect& a, const DamageRect& b);

@@ -3,6 +3,7 @@
 #include "hosts/x11/live_saver.h"
 
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -152,10 +153,29 @@ int runSession(LiveSession& s)
     return s.end == LiveEnd::OutOfMemory ? liveRunFailed : liveRunEnded;
 }
 
+// Ending by a signal, the process ends as soon as the session is closed
+// (endBySignalIfRequested): closing the connection is then all the server
+// needs to let go of everything this client holds, its window, grabs, GCs,
+// font, the events it selected and its hold on the shared segment. So nothing
+// is asked of the server and nothing waited for, where XCloseDisplay would
+// make a round trip first. Only this process's view of the shared segment is
+// detached before, while the server still holds it, so that the frame's
+// pages are freed in the server's time and not on the way out.
+void leaveSession(LiveSession& s)
+{
+    leavePresenter(s.presenter, s.surface.software());
+    close(ConnectionNumber(s.display));
+    s.display = nullptr;
+}
+
 void closeSession(LiveSession& s)
 {
     if (!s.display)
         return;
+    if (terminationSignal() != 0) {
+        leaveSession(s);
+        return;
+    }
     closeFrameRate(s.frameRate);
     closePresenter(s.presenter, s.surface.software());
     if (targetGone(s))

@@ -209,12 +209,10 @@ void closeTarget(Display* display, LiveTarget& target)
         XUngrabPointer(display, CurrentTime);
         XUngrabKeyboard(display, CurrentTime);
         XDestroyWindow(display, target.window);
-    } else if (target.window != 0) {
-        // The window may be gone already; a failure here is of no interest.
-        beginErrorTrap(display);
-        XSelectInput(display, target.window, NoEventMask);
-        endErrorTrap(display);
     }
+    // The events selected on a window that is not lumetra's own go with the
+    // connection, which is closed next: deselected here, they cost two round
+    // trips (an error trap's) for nothing.
     if (target.blankCursor)
         XFreeCursor(display, target.blankCursor);
     if (target.colormap)

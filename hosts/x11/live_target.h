@@ -43,8 +43,9 @@ void showTarget(Display* display, const LiveTarget& target);
 // reaches it whatever has the focus. Returns false when a grab was refused.
 bool grabInput(Display* display, const LiveTarget& target);
 
-// Destroys what openTarget made; a window that is not lumetra's own is left
-// alone apart from the events selected on it.
+// Destroys what openTarget made, before the display is closed; a window that
+// is not lumetra's own is left alone (the events selected on it go when the
+// connection closes).
 void closeTarget(Display* display, LiveTarget& target);
 
 } // namespace lumetra

@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <utility>
@@ -701,6 +703,63 @@ TEST_F(LiveSaverTest, EachTickSendsOnlyItsDamagedRectangle)
     EXPECT_LT(largest, 1920L * 1080L / 8) << "a tick's rectangle is the object's, not the frame";
 }
 
+// Polls until holds() does, within the guard time; false if it never did.
+template <typename Holds>
+bool waitUntil(Holds holds, double seconds = exitWait)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        sleepSeconds(0.02);
+    }
+    return true;
+}
+
+// The System V shared-memory segments on the machine that this process made.
+int segmentsMadeBy(pid_t pid)
+{
+    std::ifstream list("/proc/sysvipc/shm");
+    std::string line;
+    std::getline(list, line); // key shmid perms size cpid ...
+    int made = 0;
+    while (std::getline(list, line)) {
+        std::istringstream words(line);
+        long key = 0, id = 0, perms = 0, size = 0, creator = 0;
+        if (words >> key >> id >> perms >> size >> creator && creator == pid)
+            ++made;
+    }
+    return made;
+}
+
+bool isRootChild(Display* display, Window window)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return false;
+    const bool found = std::find(children, children + count, window) != children + count;
+    XFree(children);
+    return found;
+}
+
+long rootEventMasks(Display* display)
+{
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, DefaultRootWindow(display), &attributes);
+    return attributes.all_event_masks;
+}
+
+bool keyboardFree(Display* display)
+{
+    const int grabbed = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync,
+                                      CurrentTime);
+    XUngrabKeyboard(display, CurrentTime);
+    XSync(display, False);
+    return grabbed == GrabSuccess;
+}
+
 TEST_F(LiveSaverTest, SignalsEndItAfterClosingAndByTheSignal)
 {
     struct Case {
@@ -721,8 +780,13 @@ TEST_F(LiveSaverTest, SignalsEndItAfterClosingAndByTheSignal)
         fs::remove(log);
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--defaults", "--seed", "1", "--event-log", log.string()});
+        const long rootMasksBefore = rootEventMasks(display);
         Child& run = start(args);
+        const std::string ready = waitForLog(log, "ready ");
         ASSERT_FALSE(waitForLog(log, "tick 20").empty());
+        EXPECT_NE(ready.find(" shm direct"), std::string::npos) << ready;
+        const Window window = std::stoul(ready.substr(6), nullptr, 16);
+        EXPECT_EQ(segmentsMadeBy(run.pid), 1);
         kill(run.pid, c.signal);
         // Closed first (the log says why it ended), then ended by the signal
         // itself, as XScreenSaver expects of a saver that it stops.
@@ -730,6 +794,14 @@ TEST_F(LiveSaverTest, SignalsEndItAfterClosingAndByTheSignal)
         EXPECT_EQ(run.signal, c.signal) << "status " << run.status << ": " << fileText(run.err);
         EXPECT_FALSE(waitForLog(log, "end signal", 0).empty());
         EXPECT_TRUE(fileText(run.err).empty()) << fileText(run.err);
+        // The server, which goes on, has let go of all it held for the saver:
+        // its shared segment, its own window, its grab, its events on the root.
+        EXPECT_TRUE(waitUntil([&] { return segmentsMadeBy(run.pid) == 0; })) << "the segment is left";
+        if (window != DefaultRootWindow(display)) {
+            EXPECT_TRUE(waitUntil([&] { return !isRootChild(display, window); })) << "the window is left";
+        }
+        EXPECT_TRUE(waitUntil([&] { return rootEventMasks(display) == rootMasksBefore; })) << "events still selected";
+        EXPECT_TRUE(waitUntil([&] { return keyboardFree(display); })) << "the keyboard is still grabbed";
     }
 }
 
