@@ -332,26 +332,36 @@ void walkEllipseQuadrant(std::int64_t width, std::int64_t height, std::vector<Qu
 // row it holds on can be the boundary row (m cannot jump by two there either).
 // So the boundary row is at or after the first row r1 where it fails: the walk is
 // started at the caught-up point (m(r1 - 1), r1 - 1) and walked, exactly, to its
-// first step that does not go down, tens of steps at a 5,000-pixel radius.
+// first step that does not go down: some tens of steps at a 5,000-pixel radius,
+// a few hundred at 2^20.
 //
 // Columns. After the boundary point (ib, jb), where Y failed, every step goes in
 // and the walk's row at column i is j(i) = max(jb, n(i)), where n(i) is the
-// number of rows j with Y(i - 1, j): n(i) = floor((T*(S) - p + 1) / 2) for the
-// curve T*(S)^2 = b^2 - 1 - b^2 S^2 / a^2 at S = a - 2i. T* is concave in S, so
-// n grows by at most one a column wherever the curve's slope b^2 S / (a^2 T*)
-// is at most 1, and that slope only falls towards the centre column. It is
-// checked at column ib + 1, exactly (b^4 S^2 <= a^2 (a^2 b^2 - a^2 - b^2 S^2)).
-// Then, by induction from j(ib + 1) = jb: where Y holds at (i, j(i)) the walk is
-// at n(i), and there a^2 (t + 1) > a^2 T* >= b^2 S gives X, so it goes in as well;
-// where Y fails, X holds since F(S - 1, T + 2) - F(S - 2, T + 1) =
-// b^2 (2S - 3) + a^2 (2T + 3) > a^2 - b^2 for S >= 2. At the centre column
-// (S of 0 or 1) Y fails (n(c + 1) <= n(c) <= j(c)), so the walk ends there: the
-// quadrant has jb + (c - ib) + 1 points.
+// number of rows j with Y(i - 1, j): Y(i - 1, j) says 2j + 1 + p <= T*(S) on the
+// curve T*(S)^2 = b^2 - 1 - b^2 S^2 / a^2 at S = a - 2i, so n(i) is
+// floor((T* - p + 1) / 2), or 0 below T* = 1 + p, and grows by at most one
+// where T* grows by at most 2. T* is concave in S, so from column i - 1 to i it
+// grows by at most 2 wherever the slope b^2 S / (a^2 T*) at column i - 1 is at
+// most 1; that slope only falls towards the centre column. It is checked at
+// column ib + 1, exactly (b^4 S^2 <= a^2 (a^2 b^2 - a^2 - b^2 S^2)): from there
+// on n never grows by two. Then, by induction from j(ib + 1) = jb (the step from
+// the boundary point went in alone, and Y failing there says jb >= n(ib + 1)):
+// where Y holds at (i, j(i)), j(i) < n(i + 1) <= n(i) + 1 puts the walk at n(i),
+// where t + 1 > T* (t = 2 n(i) + p) and b^2 S <= a^2 T* give
+// a^2 (t + 1) > b^2 (S - 1), and with F(S, t + 1) > -a^2 that is X: the step goes
+// in as well. Where Y fails X holds, since F(S - 1, T + 2) - F(S - 2, T + 1) =
+// b^2 (2S - 3) + a^2 (2T + 3) > a^2 - b^2 for S >= 2. At the centre column (S of
+// 0 or 1) Y fails, as n(c + 1) <= n(c) <= j(c), so the walk ends there: the
+// quadrant has jb + (c - ib) + 1 points, none below row b.
 //
-// Checked against the walk itself: every box up to 400 x 400 and every point
-// of it; random boxes up to 2^24 a side (the cap is 2^20); a handful at 2^20.
-// The two checks (caught up on row 1, the slope at column ib + 1) held on every
-// box tried; a box failing either is walked.
+// The arithmetic is exact in 128 bits for boxes up to MaxArcBoxSide (the
+// slope check's terms reach 2^120 there). Checked against the walk itself: every
+// point of every box up to 400 x 400, and some 20,000 random boxes up to 2^20 a
+// side (circles, ellipses, flat and thin ones) at thousands of points each. The
+// slope check held on every box tried; the check of row 1 fails only for flat
+// boxes, whose walk starts along the centre row (up to 400 wide, those at least
+// 12 times wider than tall and at most 24 rows tall; of the random ones, 7,936 x
+// 38 the least flat): those are walked.
 namespace {
 
 struct Tests {

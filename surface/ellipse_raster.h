@@ -19,9 +19,10 @@
 namespace lumetra {
 
 // Boxes wider or taller than this draw nothing, on this surface as on the GDI
-// one. The quadrant walk costs one step per pixel of the curve whatever part of
+// one. A walked quadrant costs one step per pixel of the curve whatever part of
 // it is visible, so a much bigger box would stall a tick (a box of 2^32 would
-// take seconds). Boxes up to it are drawn exactly, clipped pixel by pixel.
+// take seconds), and a described one is shown exact up to this side. Boxes up
+// to it are drawn exactly, clipped pixel by pixel.
 constexpr std::int64_t MaxArcBoxSide = surfaceMaxArcSide;
 
 // One point of the first quadrant's walk, as offsets from the ellipse's
