@@ -356,8 +356,8 @@ void walkEllipseQuadrant(std::int64_t width, std::int64_t height, std::vector<Qu
 //
 // The arithmetic is exact in 128 bits for boxes up to MaxArcBoxSide (the
 // slope check's terms reach 2^120 there). Checked against the walk itself: every
-// point of every box up to 400 x 400, and some 20,000 random boxes up to 2^20 a
-// side (circles, ellipses, flat and thin ones) at thousands of points each. The
+// point of every box up to 400 x 400, and 23,000 random boxes up to 2^20 a side
+// (circles, ellipses, flat and thin ones) at thousands of points each. The
 // slope check held on every box tried; the check of row 1 fails only for flat
 // boxes, whose walk starts along the centre row (up to 400 wide, those at least
 // 12 times wider than tall and at most 24 rows tall; of the random ones, 7,936 x
