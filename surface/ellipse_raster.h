@@ -19,9 +19,10 @@
 namespace lumetra {
 
 // Boxes wider or taller than this draw nothing, on this surface as on the GDI
-// one. The quadrant walk costs one step per pixel of the curve whatever part of
+// one. A walked quadrant costs one step per pixel of the curve whatever part of
 // it is visible, so a much bigger box would stall a tick (a box of 2^32 would
-// take seconds). Boxes up to it are drawn exactly, clipped pixel by pixel.
+// take seconds), and a described one is shown exact up to this side. Boxes up
+// to it are drawn exactly, clipped pixel by pixel.
 constexpr std::int64_t MaxArcBoxSide = surfaceMaxArcSide;
 
 // One point of the first quadrant's walk, as offsets from the ellipse's
@@ -37,14 +38,51 @@ struct QuadrantPoint {
 // column.
 void walkEllipseQuadrant(std::int64_t width, std::int64_t height, std::vector<QuadrantPoint>& points);
 
-// The quadrant of the last box walked, kept by the surface between arcs: the
+// The quadrant of a box known without walking it. The walk is in two parts:
+// from the first point to the boundary point every step goes down (so point
+// k is on row k), after it every step goes in (so each point is one column
+// further in). A point of either part is found from its row or its column
+// alone, by the sign tests that decide the walk's steps; ellipse_raster.cpp
+// sets out why that gives the walk's own point. Columns count inwards from
+// the first point: column i has ox = lastColumn - i.
+struct QuadrantShape {
+    std::int64_t a = 0;          // the box's width and height less one
+    std::int64_t b = 0;
+    std::int64_t lastColumn = 0; // the first point's ox
+    std::int64_t size = 0;       // points
+    std::int64_t boundaryRow = 0; // the boundary point: the first whose step does not go down, else the last
+    std::int64_t boundaryColumn = 0;
+};
+
+// Describes the quadrant of a width x height box (both 1 .. MaxArcBoxSide).
+// False for a box that the argument does not cover, or where a check it needs
+// fails (no box tried does): such a box is walked.
+bool describeQuadrant(std::int64_t width, std::int64_t height, QuadrantShape& shape);
+
+// Point k (0 <= k < size) of a described quadrant, as the walk gives it.
+QuadrantPoint quadrantPointAt(const QuadrantShape& shape, std::int64_t k);
+
+// The first point whose oy is at least oy, and the first whose ox is at most
+// ox (size when there is none): along the walk oy never falls and ox never
+// grows, so the points past either bound are those from there on.
+std::int64_t firstPointAtRow(const QuadrantShape& shape, std::int64_t oy);
+std::int64_t firstPointAtColumn(const QuadrantShape& shape, std::int64_t ox);
+
+// Points k .. k + count - 1 of a described quadrant, walked from point k.
+void walkQuadrantPart(const QuadrantShape& shape, std::int64_t k, std::int64_t count, QuadrantPoint* points);
+
+// The quadrant of the last box drawn, kept by the surface between arcs: the
 // saver draws its object at one size for many ticks (for a whole cycle when
 // it does not zoom), and a box of the same size is not walked again. A large
 // circle mostly off the window then costs the search for its visible points
-// and the points themselves, not a walk of its whole outline.
+// and the points themselves, not a walk of its whole outline. A large box of
+// a new size (a zooming cycle's every tick) is described instead of walked,
+// and only its visible points are walked, from the first of each piece.
 struct ArcQuadrant {
-    std::int64_t width = 0; // the box walked; 0: none
+    std::int64_t width = 0; // the box kept; 0: none
     std::int64_t height = 0;
+    bool described = false; // shape holds it and points the last piece's; else points holds the walk
+    QuadrantShape shape;
     std::vector<QuadrantPoint> points;
 };
 

@@ -3,6 +3,7 @@
 // (as checked against Wine's GDI); the larger checks are properties that the
 // rules imply: reversal, clipping, symmetry, and bounded work for any int.
 #include "surface/ellipse_raster.h"
+#include "surface/framebuffer.h"
 #include "surface/png_writer.h"
 #include "surface/software_surface.h"
 #include "tests/support/png_picture.h"
@@ -561,6 +562,134 @@ TEST(EllipseQuadrant, WalksFromTheCentreRowToTheCentreColumn)
                 const int stepX = points[i - 1].ox - points[i].ox, stepY = points[i].oy - points[i - 1].oy;
                 EXPECT_TRUE(stepX >= 0 && stepX <= 1 && stepY >= 0 && stepY <= 1 && stepX + stepY >= 1)
                     << width << "x" << height << " at " << i;
+            }
+        }
+    }
+}
+
+namespace {
+// A described quadrant against the walk: its size, points k (every stride-th,
+// the first and last, and those about the boundary), the first point at each
+// of their rows and columns and the next, and short walks from each.
+void expectDescriptionIsTheWalk(std::int64_t width, std::int64_t height, std::int64_t stride, bool mustDescribe)
+{
+    QuadrantShape shape;
+    const bool described = describeQuadrant(width, height, shape);
+    EXPECT_TRUE(described || !mustDescribe) << width << "x" << height;
+    if (!described)
+        return;
+    std::vector<QuadrantPoint> walked;
+    walkEllipseQuadrant(width, height, walked);
+    const std::int64_t size = static_cast<std::int64_t>(walked.size());
+    ASSERT_EQ(shape.size, size) << width << "x" << height;
+    std::vector<std::int64_t> probes;
+    for (std::int64_t k = 0; k < size; k += stride)
+        probes.push_back(k);
+    for (std::int64_t k = shape.boundaryRow - 2; k <= shape.boundaryRow + 2; ++k)
+        probes.push_back(k);
+    probes.push_back(size - 1);
+    const auto firstWhere = [&walked](auto holds) {
+        return std::find_if(walked.begin(), walked.end(), holds) - walked.begin();
+    };
+    QuadrantPoint part[3];
+    for (const std::int64_t k : probes) {
+        if (k < 0 || k >= size)
+            continue;
+        const QuadrantPoint p = walked[static_cast<std::size_t>(k)];
+        const QuadrantPoint found = quadrantPointAt(shape, k);
+        ASSERT_TRUE(found.ox == p.ox && found.oy == p.oy) << width << "x" << height << " point " << k;
+        for (int next = 0; next <= 1; ++next) {
+            EXPECT_EQ(firstPointAtRow(shape, p.oy + next),
+                      firstWhere([&](const QuadrantPoint& q) { return q.oy >= p.oy + next; }))
+                << width << "x" << height << " row " << p.oy + next;
+            EXPECT_EQ(firstPointAtColumn(shape, p.ox - next),
+                      firstWhere([&](const QuadrantPoint& q) { return q.ox <= p.ox - next; }))
+                << width << "x" << height << " column " << p.ox - next;
+        }
+        const std::int64_t count = std::min<std::int64_t>(3, size - k);
+        walkQuadrantPart(shape, k, count, part);
+        for (std::int64_t i = 0; i < count; ++i) {
+            const QuadrantPoint& w = walked[static_cast<std::size_t>(k + i)];
+            ASSERT_TRUE(part[i].ox == w.ox && part[i].oy == w.oy) << width << "x" << height << " from " << k;
+        }
+    }
+}
+} // namespace
+
+TEST(EllipseQuadrant, ADescriptionGivesTheWalksPoints)
+{
+    // Every box up to 48 a side, every point. Circles are always described;
+    // flat boxes whose walk starts off its rows are walked.
+    for (std::int64_t width = 1; width <= 48; ++width)
+        for (std::int64_t height = 1; height <= 48; ++height)
+            expectDescriptionIsTheWalk(width, height, 1, width == height && width >= 8);
+
+    // Large boxes, sampled: the saver's circles at 500 % and about the
+    // described size, ellipses both ways, a flat and a thin one, the largest.
+    const std::int64_t large[][3] = {
+        {10781, 10781, 1}, {10780, 10780, 1}, {2049, 2049, 1},        {2050, 2049, 1},
+        {9001, 3000, 1},   {3000, 9001, 1},   {100000, 20, 0},        {20, 100000, 1},
+        {1048576, 1048576, 1}, {1048575, 700001, 1}, {333333, 1048576, 1},
+    };
+    for (const auto& [width, height, mustDescribe] : large)
+        expectDescriptionIsTheWalk(width, height, std::max<std::int64_t>(1, (width + height) / 4000), mustDescribe != 0);
+
+    // Past the size limit nothing is described (nor drawn).
+    QuadrantShape shape;
+    EXPECT_FALSE(describeQuadrant(MaxArcBoxSide + 1, 100, shape));
+    EXPECT_FALSE(describeQuadrant(0, 100, shape));
+}
+
+TEST(SoftwareSurfaceArc, ADescribedQuadrantDrawsWhatTheWalkDraws)
+{
+    // Large boxes of a new size are drawn from their description; the same
+    // arcs drawn from the walked quadrant (kept as if the box had been drawn
+    // before) light the same pixels. The window shows the right tip (and its
+    // rows crossing the left edge), the top,
+    // the upper-left diagonal (where the walk turns from rows to columns) and
+    // the bottom-right diagonal; the arcs are whole, between the axes, and
+    // between oblique radials.
+    struct Box {
+        int width, height;
+    };
+    const Box boxes[] = {{10780, 10780}, {10781, 10781}, {9001, 3001}, {3000, 7001}};
+    for (const Box& box : boxes) {
+        const int rx = box.width / 2, ry = box.height / 2;
+        const int placements[][2] = {
+            {80 - rx + 3, 60},                                   // the right tip
+            {2 - rx, 2},                                         // the tip's rows across the left edge
+            {80, 60 + ry - 5},                                   // the top
+            {80 + rx * 707 / 1000, 60 + ry * 707 / 1000},        // the upper-left diagonal
+            {80 - rx * 707 / 1000, 60 - ry * 707 / 1000},        // the lower-right diagonal
+        };
+        for (const auto& [cx, cy] : placements) {
+            const int left = cx - rx, top = cy - ry, right = left + box.width, bottom = top + box.height;
+            const int radials[][4] = {
+                {left, cy, left, cy},              // whole, from the leftmost point
+                {cx, top, cx, bottom},             // the left half, top to bottom
+                {cx, bottom, cx, top},             // the right half
+                {cx + 3, cy - 7, cx - 5, cy + 2},  // oblique
+                {cx - 9, cy - 1, cx + 4, cy + 11}, // oblique, the other way
+            };
+            for (const auto& r : radials) {
+                const bool whole = &r == &radials[0];
+                Framebuffer described, walked;
+                resizeFramebuffer(described, 160, 120);
+                resizeFramebuffer(walked, 160, 120);
+                ArcQuadrant fresh;
+                drawArc(described, left, top, right, bottom, r[0], r[1], r[2], r[3], 0xFFFFFFu, fresh);
+                ArcQuadrant kept;
+                walkEllipseQuadrant(box.width, box.height, kept.points);
+                kept.width = box.width;
+                kept.height = box.height;
+                drawArc(walked, left, top, right, bottom, r[0], r[1], r[2], r[3], 0xFFFFFFu, kept);
+                EXPECT_TRUE(fresh.described);
+                EXPECT_EQ(described.ownPixels, walked.ownPixels)
+                    << box.width << "x" << box.height << " at " << cx << "," << cy << " radials " << r[0] << ","
+                    << r[1] << " " << r[2] << "," << r[3];
+                if (whole) // the window shows part of every curve
+                    EXPECT_NE(std::count(walked.ownPixels.begin(), walked.ownPixels.end(), 0xFFFFFFu), 0)
+                        << box.width << "x" << box.height << " at " << cx << "," << cy << " draws nothing";
             }
         }
     }
