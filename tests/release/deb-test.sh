@@ -77,7 +77,7 @@ saver=$!
 deadline=$((SECONDS + 30))
 until xwd -root -silent | convert xwd:- "$work/root.png" && share=$(litShare "$work/root.png") &&
     between "$share" 0.001 0.6; do
-    [ $SECONDS -lt $deadline ] && kill -0 $saver 2>/dev/null || break
+    if [ $SECONDS -ge $deadline ] || ! kill -0 $saver 2>/dev/null; then break; fi
     sleep 0.1
 done
 share=$(litShare "$work/root.png" 2>/dev/null || echo 0)
