@@ -402,10 +402,10 @@ caseInUse() {
     kill "$dialog" >/dev/null 2>&1
     wine taskkill /f /im Lumetra.scr >/dev/null 2>&1
     waitUntil 10 isGone "$dialog"
-    # A restart: Wine does the pending renames and runs RunOnce.
+    # A restart: Wine does the pending renames and runs RunOnce, whose
+    # commands wineboot waits for, before it returns. (The prefix's server
+    # stays: it is the persistent one of the case.)
     timeout 120 wineboot -r >/dev/null 2>&1
-    timeout 60 wineserver -w
-    wineserver -p
     check "in use: after the restart system32 holds the new Lumetra.scr" same "$scr" "$zipScr"
     check "in use: and nothing beside it" missing "$scr.new"
     check "in use: the entry names the new version" equals "$(regValue "$entry" DisplayVersion)" "$version"
