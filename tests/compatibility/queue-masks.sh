@@ -59,17 +59,35 @@ savedCalls() {
         done
 }
 
+# The delay's wait looks at the queue with GetQueueStatus, then waits on it
+# with MsgWaitForMultipleObjects: once the trace holds both, in that order,
+# both its loops have run.
+inDelaysWait() {
+    sed -n '/^[0-9a-f]*:Call user32\.GetQueueStatus(/,$p' "$trace" |
+        grep -q '^[0-9a-f]*:Call user32\.MsgWaitForMultipleObjects('
+}
+# A key goes to the window with the input focus, which Wine gives the
+# saver's window as it activates it.
+keyGoesToSaver() {
+    local focus
+    focus=$(xdotool getwindowfocus 2>/dev/null) &&
+        xdotool search --onlyvisible --name '^Lumetra$' 2>/dev/null | grep -qxF "$focus"
+}
+# waitFor WHAT COMMAND: polls COMMAND for at most a minute while the saver runs.
+waitFor() {
+    local what=$1 deadline=$((SECONDS + 60))
+    shift
+    until "$@"; do
+        kill -0 "$saverPid" 2>/dev/null || { echo "FAILED: the saver ended before $what" >&2; exit 1; }
+        [ $SECONDS -lt $deadline ] || { echo "FAILED: not $what within 60 s" >&2; exit 1; }
+        sleep 0.1
+    done
+}
+
 WINEDEBUG=+relay wine "$scr" /s 2>"$trace" >/dev/null &
 saverPid=$!
-# The delay's wait looks at the queue with GetQueueStatus: once the saver does
-# so, both its loops have run.
-deadline=$((SECONDS + 60))
-until grep -q '^[0-9a-f]*:Call user32\.GetQueueStatus(' "$trace"; do
-    kill -0 "$saverPid" 2>/dev/null || { echo "FAILED: the saver ended before its completion delay" >&2; exit 1; }
-    [ $SECONDS -lt $deadline ] || { echo "FAILED: no completion delay within 60 s" >&2; exit 1; }
-    sleep 0.5
-done
-sleep 1
+waitFor "in its completion delay's wait" inDelaysWait
+waitFor "its window had the focus" keyGoesToSaver
 xdotool key space
 for _ in $(seq 100); do kill -0 "$saverPid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$saverPid" 2>/dev/null && { echo "FAILED: the saver did not end on a key" >&2; exit 1; }

@@ -107,6 +107,27 @@ std::string linesOf(const Values& values)
     }
     return text;
 }
+
+// Whether the run is the tool (past its exec), has the file open and sleeps:
+// a run with the settings' lock file open that sleeps waits for the lock.
+bool waitsOn(pid_t tool, const fs::path& file)
+{
+    const fs::path process = "/proc/" + std::to_string(tool);
+    std::error_code error;
+    if (!fs::equivalent(fs::read_symlink(process / "exe", error), LUMETRA_TOOL, error))
+        return false;
+    bool open = false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(process / "fd", error)) {
+        std::error_code unreadable;
+        open = open || fs::equivalent(fs::read_symlink(entry.path(), unreadable), file, unreadable);
+    }
+    std::ifstream stat(process / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // The state follows the name, which is in brackets and may hold any character.
+    const std::size_t name = line.rfind(')');
+    return open && name != std::string::npos && line.compare(name, 3, ") S") == 0;
+}
 } // namespace
 
 TEST_F(ConfigCommand, ListsTheDialogAsItOpensWithNothingStored)
@@ -471,7 +492,14 @@ TEST_F(ConfigCommand, BusySettingsAreWaitedForThenSaidToBeBusy)
 
     // Let go while a change waits: it goes through.
     const pid_t waiting = start({"config", "--end-delay", "9"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    bool waits = false;
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         !waits && std::chrono::steady_clock::now() < deadline;) {
+        waits = waitsOn(waiting, lock);
+        if (!waits)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(waits) << "the change never waited for the lock";
     ::close(held);
     const ToolResult done = finish(waiting);
     EXPECT_EQ(0, done.status) << done.err;

@@ -73,8 +73,13 @@ export DISPLAY=:$number
 for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 /usr/libexec/xscreensaver/lumetra -root --seed 20261222 >"$work/root.log" 2>&1 &
 saver=$!
-sleep 3
-xwd -root -silent | convert xwd:- "$work/root.png"
+# Until its first frames show on the root window, for at most half a minute.
+deadline=$((SECONDS + 30))
+until xwd -root -silent | convert xwd:- "$work/root.png" && share=$(litShare "$work/root.png") &&
+    between "$share" 0.001 0.6; do
+    if [ $SECONDS -ge $deadline ] || ! kill -0 $saver 2>/dev/null; then break; fi
+    sleep 0.1
+done
 share=$(litShare "$work/root.png" 2>/dev/null || echo 0)
 check "/usr/libexec/xscreensaver/lumetra -root draws on the root window (lit share $share)" between "$share" 0.001 0.6
 kill -TERM $saver

@@ -21,7 +21,8 @@
 #               version, and a restart (wineboot -r) puts the new file and
 #               version in place
 #   pages       the installer's and the uninstaller's pages driven with xdotool
-#               on a virtual display, the finish page kept as a screenshot
+#               on a virtual display, each page waited for by its text and kept
+#               as a screenshot once painted, the finish page also on its own
 #
 #   installer-test.sh DIST_DIR WORK_DIR [CASE...]
 #
@@ -158,6 +159,8 @@ screenHash() { xwd -root -silent | md5sum; }
 # The share of the screen that is not black.
 litShare() { convert "$1" -fill white +opaque black -colorspace gray -format '%[fx:mean]' info:; }
 between() { awk -v x="$1" -v low="$2" -v high="$3" 'BEGIN { exit !(x > low && x < high) }'; }
+# drawsFigure FILE: the screen, kept as FILE, shows a figure on black.
+drawsFigure() { screenshot "$1" && between "$(litShare "$1")" 0.001 0.5; }
 waitForWindow() { # waitForWindow NAME
     for _ in $(seq 150); do
         xdotool search --name "$1" >/dev/null 2>&1 && return 0
@@ -165,18 +168,47 @@ waitForWindow() { # waitForWindow NAME
     done
     return 1
 }
-# Presses keys and waits until the screen has changed and stands still.
-press() {
-    local before now previous=
-    before=$(screenHash)
-    xdotool key "$@"
-    for _ in $(seq 100); do
-        sleep 0.2
-        now=$(screenHash)
-        [ "$now" != "$before" ] && [ "$now" = "$previous" ] && return 0
-        previous=$now
+# The texts of a top-level window whose title starts with TITLE and whether
+# all of it is painted (tests/release/window-texts.c), as Wine has them.
+windowTexts() { wine "$work/window-texts.exe" "$1" 2>/dev/null | tr -d '\r'; }
+# The screen as last kept or looked at: a page counts as shown once the
+# screen differs from it.
+shownScreen=
+# waitForPage TITLE TEXT: waits until the window shows a window with TEXT
+# and has nothing left to paint, then until the screen has it: other than
+# shownScreen and the same on two reads in a row (Wine puts what a window
+# painted on the display after the paint). That screen is then kept as
+# $work/screen.xwd and becomes shownScreen. A minute at most.
+waitForPage() {
+    local title=$1 text=$2 deadline=$((SECONDS + 60)) texts now previous=
+    until texts=$(windowTexts "$title") && grep -qxF -- "$text" <<<"$texts" &&
+        [ "$(tail -n 1 <<<"$texts")" = painted ]; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
     done
-    return 1
+    while :; do
+        # xwd fails when a window it walks goes away meanwhile: that read counts for nothing.
+        if xwd -root -silent >"$work/screen.xwd" 2>/dev/null; then
+            now=$(md5sum <"$work/screen.xwd")
+        else
+            now=
+        fi
+        if [ -n "$now" ] && [ "$now" != "$shownScreen" ] && [ "$now" = "$previous" ]; then
+            shownScreen=$now
+            return 0
+        fi
+        [ $SECONDS -lt $deadline ] || return 1
+        previous=$now
+        sleep 0.1
+    done
+}
+# keepScreen FILE: the screen that waitForPage found, as a PNG.
+keepScreen() { convert "xwd:$work/screen.xwd" "$1"; }
+# pressFor TITLE TEXT KEY...: presses keys, then waits for the page they lead to.
+pressFor() {
+    local title=$1 text=$2
+    shift 2
+    xdotool key "$@" && waitForPage "$title" "$text"
 }
 
 # ---- the cases -------------------------------------------------------------------
@@ -290,9 +322,8 @@ caseSilent64() {
     wine "$(regValue "$desktopKey" SCRNSAVE.EXE)" /s >/dev/null 2>&1 &
     local saver=$!
     check "64-bit: the installed saver shows its window" waitForWindow '^Lumetra$'
-    sleep 3
     shot=$work/silent-64-saver.png
-    screenshot "$shot"
+    waitUntil 30 drawsFigure "$shot"
     share=$(litShare "$shot")
     check "64-bit: it draws a figure on black (lit share $share)" between "$share" 0.001 0.5
     # Installing again while it runs: the installer asks it to close, then
@@ -371,10 +402,10 @@ caseInUse() {
     kill "$dialog" >/dev/null 2>&1
     wine taskkill /f /im Lumetra.scr >/dev/null 2>&1
     waitUntil 10 isGone "$dialog"
-    # A restart: Wine does the pending renames and runs RunOnce.
+    # A restart: Wine does the pending renames and runs RunOnce, whose
+    # commands wineboot waits for, before it returns. (The prefix's server
+    # stays: it is the persistent one of the case.)
     timeout 120 wineboot -r >/dev/null 2>&1
-    timeout 60 wineserver -w
-    wineserver -p
     check "in use: after the restart system32 holds the new Lumetra.scr" same "$scr" "$zipScr"
     check "in use: and nothing beside it" missing "$scr.new"
     check "in use: the entry names the new version" equals "$(regValue "$entry" DisplayVersion)" "$version"
@@ -387,37 +418,40 @@ caseInUse() {
 casePages() {
     startDisplay || return
     newPrefix pages win32
+    i686-w64-mingw32-gcc -O1 -o "$work/window-texts.exe" "$here/window-texts.c"
+    local setupTitle="Lumetra $version Setup" uninstallTitle="Lumetra $version Uninstall" installer
     wine reg add "$settingsKey" /v EndDelay /t REG_DWORD /d 7 /f >/dev/null 2>&1
+    shownScreen=$(screenHash)
     wine "$setup" >/dev/null 2>&1 &
-    check "pages: the installer shows its window" waitForWindow "^Lumetra $version Setup\$"
-    xdotool search --name "^Lumetra $version Setup\$" windowfocus
-    sleep 1
-    screenshot "$work/pages-1-welcome.png"
-    check "pages: Next on the welcome page" press Return
-    screenshot "$work/pages-2-licence.png"
-    check "pages: I Agree on the licence page" press Return
-    sleep 1
-    screenshot "$work/pages-3-finish.png"
+    installer=$!
+    check "pages: the installer shows its window" waitForWindow "^$setupTitle\$"
+    xdotool search --name "^$setupTitle\$" windowfocus --sync
+    check "pages: the welcome page shows" waitForPage "$setupTitle" "Welcome to $setupTitle"
+    keepScreen "$work/pages-1-welcome.png"
+    check "pages: Next on the welcome page" pressFor "$setupTitle" "License Agreement" Return
+    keepScreen "$work/pages-2-licence.png"
+    check "pages: I Agree on the licence page" pressFor "$setupTitle" "Lumetra is installed" Return
+    keepScreen "$work/pages-3-finish.png"
     # The finish page alone, as docs/installer-finish.png shows it.
     convert "$work/pages-3-finish.png" -crop 503x358+260+205 +repage "$work/installer-finish.png"
     check "pages: the file is installed" same "$(drive)/windows/system32/Lumetra.scr" "$zipScr"
-    check "pages: Finish with the first box ticked, as it opens" press Return
-    sleep 1
+    xdotool key Return
+    check "pages: Finish with the first box ticked, as it opens, ends the installer" waitUntil 60 isGone $installer
     check "pages: Lumetra is the screen saver" equals "$(regValue "$desktopKey" SCRNSAVE.EXE)" 'C:\windows\system32\Lumetra.scr'
 
     wine 'C:\Program Files\Lumetra\uninstall.exe' >/dev/null 2>&1 &
-    check "pages: the uninstaller shows its window" waitForWindow "^Lumetra $version Uninstall"
-    xdotool search --name "^Lumetra $version Uninstall" windowfocus
-    sleep 1
-    screenshot "$work/pages-4-uninstall.png"
+    check "pages: the uninstaller shows its window" waitForWindow "^$uninstallTitle"
+    xdotool search --name "^$uninstallTitle" windowfocus --sync
+    check "pages: the components page shows" waitForPage "$uninstallTitle" "Choose Components"
+    keepScreen "$work/pages-4-uninstall.png"
     # The list has the focus on its first line; the second is "My Lumetra settings".
-    check "pages: tick My Lumetra settings" press Down space
-    screenshot "$work/pages-5-uninstall-ticked.png"
-    check "pages: Uninstall" press Return
-    sleep 1
-    screenshot "$work/pages-6-uninstalled.png"
-    check "pages: Close" press Return
-    waitForUninstallerCopy
+    check "pages: down to My Lumetra settings" pressFor "$uninstallTitle" "Choose Components" Down
+    check "pages: tick it" pressFor "$uninstallTitle" "Choose Components" space
+    keepScreen "$work/pages-5-uninstall-ticked.png"
+    check "pages: Uninstall" pressFor "$uninstallTitle" "Uninstallation Complete" Return
+    keepScreen "$work/pages-6-uninstalled.png"
+    xdotool key Return
+    check "pages: Close ends the uninstaller" waitForUninstallerCopy
     check "pages: Lumetra.scr is gone" missing "$(drive)/windows/system32/Lumetra.scr"
     check "pages: the ticked settings are gone" isEmpty "$(regValue "$settingsKey" EndDelay)"
     check "pages: SCRNSAVE.EXE is gone" isEmpty "$(regValue "$desktopKey" SCRNSAVE.EXE)"

@@ -456,7 +456,12 @@ mutter-headless)
     cat >"$work/mutter.sh" <<EOF
 #!/bin/sh
 dbus-daemon --session --address=unix:path=$work/run/bus --nofork >"$work/run/dbus.log" 2>&1 &
-until [ -S $work/run/bus ]; do sleep 0.02; done
+tries=0
+until [ -S $work/run/bus ]; do
+    tries=\$((tries + 1))
+    [ \$tries -le 1500 ] || { echo "no session bus after 30 s (see $work/run/dbus.log)" >&2; exit 1; }
+    sleep 0.02
+done
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/run/bus
 exec mutter --headless --wayland --no-x11 --virtual-monitor 1024x640 --wayland-display=lumetra-test
 EOF

@@ -331,15 +331,32 @@ TEST_F(XScreenSaverTest, ActivatedItShowsTheFigureAndStoppedItEndsByItsSignal)
 
 TEST_F(XScreenSaverTest, TwentyActivationsInARowLeaveNoProcessBehind)
 {
+    const int rounds = 20;
     begin();
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("activation " + std::to_string(round + 1));
         command("-activate");
         ASSERT_TRUE(waitForLumetra(true)) << fileText(daemon.err);
         command("-deactivate");
         ASSERT_TRUE(waitForLumetra(false)) << "lumetra still running after the deactivation";
     }
-    sleepSeconds(0.5);
+    // Each deactivation ends the daemon's graphics helper, which stops the
+    // saver and would say how it ended: once the daemon has seen every
+    // helper end, nothing more of theirs can come, into the log or the
+    // process list.
+    const auto helpersEnded = [this] {
+        const std::vector<std::string> lines = linesOf(daemon.err);
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find(": xscreensaver-gfx exited") != std::string::npos;
+        });
+    };
+    bool allEnded = false;
+    for (double waited = 0; waited < guard && !allEnded; waited += 0.02) {
+        allEnded = helpersEnded() >= rounds;
+        if (!allEnded)
+            sleepSeconds(0.02);
+    }
+    EXPECT_TRUE(allEnded) << fileText(daemon.err);
     EXPECT_TRUE(lumetraProcesses().empty());
     EXPECT_EQ(fileText(daemon.err).find("abnormally"), std::string::npos) << fileText(daemon.err);
 }
