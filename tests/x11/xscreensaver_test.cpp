@@ -35,6 +35,12 @@ protected:
         if (system("command -v Xvfb >/dev/null && command -v xscreensaver >/dev/null && "
                    "command -v xscreensaver-command >/dev/null") != 0)
             GTEST_SKIP() << "Xvfb and Debian's xscreensaver are needed";
+        // The daemon puts its own folder of savers before PATH, so an installed
+        // package's lumetra there, not this build, is what it would run.
+        if (const fs::path installed = "/usr/libexec/xscreensaver/lumetra"; fs::exists(fs::symlink_status(installed)))
+            GTEST_SKIP() << installed.string()
+                         << " is installed and the daemon would run it instead of this build: remove the package "
+                            "to run these cases";
         // A parameterised test's name has a slash: one folder all the same.
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '-');
