@@ -21,13 +21,43 @@ namespace {
 // a quarter of the time (docs/benchmarks.md). Level 2 is larger than that on
 // a full-HD figure; higher levels cost more than they save.
 constexpr int compressionLevel = 3;
+// Level 3's match search, tuned to these figures (deflateTune), chunk by
+// chunk of rows by how much of it is black: a chunk whose bytes lie mostly in
+// 8-byte groups of zeros looks at 4 earlier places for a match instead of 32,
+// and every chunk takes the first match of 258 bytes instead of 32. A
+// full-HD figure is 0.8 of the time and 4 % smaller; a dense one (many cycles
+// in many colours) would lose 3 to 8 % of its size with 4, and looks at 6 or
+// 12. A quarter of zlib's usual hash table (memory level 6) is quicker to keep
+// and as good on these bytes (docs/benchmarks.md).
+constexpr int memoryLevel = 6;
+struct MatchSearch {
+    int goodLength; // a match this long makes zlib look less far (unused by level 3's greedy search)
+    int insertUpTo; // the longest match whose every place goes into the hash table
+    int niceLength; // a match this long ends the search
+    int chain;      // the most earlier places looked at
+};
+// A chunk takes the first of these whose share of busy bytes (those not in an
+// all-zero 8-byte group) its own exceeds; the last takes any chunk.
+struct ChunkSearch {
+    std::size_t busyOneIn; // more than 1 busy byte in this many, or 0 for any chunk
+    MatchSearch search;
+};
+constexpr ChunkSearch chunkSearches[] = {
+    {3, {4, 6, 258, 12}},
+    {8, {4, 4, 258, 6}},
+    {0, {4, 4, 258, 4}},
+};
+
 // zlib's window, and so the most of the bytes before a band that its matches
 // can reach.
 constexpr std::size_t windowBytes = 32768;
-// A band is about this many bytes of rows: a full-HD figure makes 24 bands,
-// enough for every core of a common machine to take a share; each band costs
-// the file a few bytes where it starts anew (docs/benchmarks.md).
+// A band is about this many bytes of rows at least: a full-HD figure makes 24
+// bands, enough for every core of a common machine to take a share; each band
+// costs the file a few bytes where it starts anew, and its priming the time
+// of hashing a window (docs/benchmarks.md). A larger image has larger bands,
+// about mostBands of them: 8192 x 8192 makes 196 bands of 1 MiB, not 820.
 constexpr std::size_t bandBytes = 256 * 1024;
+constexpr std::size_t mostBands = 192;
 
 struct Band {
     int firstRow = 0;
@@ -61,7 +91,9 @@ void packRows(const SoftwareSurface& surface, int firstRow, int rows, unsigned c
 // bytes that black makes: a zero leaves the first sum alone and adds it to
 // the second, so a run of n zeros is one multiplication. The sums are kept
 // in 64 bits and reduced every 2^20 bytes, far from where they could overflow.
-std::uint32_t adlerOf(std::uint32_t adler, const unsigned char* bytes, std::size_t count)
+// Adds to busy the bytes it took one by one: those of the 8-byte groups, from
+// the first, that are not all zero.
+std::uint32_t adlerOf(std::uint32_t adler, const unsigned char* bytes, std::size_t count, std::size_t& busy)
 {
     constexpr std::uint64_t base = 65521;
     constexpr std::size_t reduceEvery = std::size_t{1} << 20;
@@ -87,6 +119,7 @@ std::uint32_t adlerOf(std::uint32_t adler, const unsigned char* bytes, std::size
                 }
             }
             const std::size_t end = std::min(span, i + 8);
+            busy += end - i;
             for (; i < end; ++i) {
                 a += bytes[i];
                 b += a;
@@ -149,7 +182,7 @@ void deflateBand(const SoftwareSurface& surface, Band& band, bool last, BandWork
 
     z_stream& z = worker.z;
     if (!worker.started) {
-        if (deflateInit2(&z, compressionLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        if (deflateInit2(&z, compressionLevel, Z_DEFLATED, -15, memoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
             return;
         worker.started = true;
     } else if (deflateReset(&z) != Z_OK) {
@@ -167,7 +200,16 @@ void deflateBand(const SoftwareSurface& surface, Band& band, bool last, BandWork
         const int count = std::min(chunkRows, end - row);
         const std::size_t bytes = static_cast<std::size_t>(count) * rowBytes;
         packRows(surface, row, count, chunk);
-        adler = adlerOf(adler, chunk, bytes);
+        std::size_t busy = 0;
+        adler = adlerOf(adler, chunk, bytes, busy);
+        // The search suits the chunk's own bytes: the same whatever thread
+        // takes the band. A reset leaves level 3's, so the first chunk sets it too.
+        const ChunkSearch* chosen = chunkSearches;
+        while (chosen->busyOneIn != 0 && busy * chosen->busyOneIn <= bytes)
+            ++chosen;
+        const MatchSearch& search = chosen->search;
+        if (deflateTune(&z, search.goodLength, search.insertUpTo, search.niceLength, search.chain) != Z_OK)
+            return;
         row += count;
         const int flush = row < end ? Z_NO_FLUSH : last ? Z_FINISH : Z_FULL_FLUSH;
         z.next_in = chunk;
@@ -269,7 +311,9 @@ bool encode(const SoftwareSurface& surface, int jobs, OutputFile& output, std::s
     const int width = surface.width();
     const int height = surface.height();
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3 + 1;
-    const int bandRows = static_cast<int>(std::max<std::size_t>(1, bandBytes / rowBytes));
+    const std::size_t imageBytes = rowBytes * static_cast<std::size_t>(height);
+    const std::size_t bandTarget = std::max(bandBytes, imageBytes / mostBands);
+    const int bandRows = static_cast<int>(std::max<std::size_t>(1, bandTarget / rowBytes));
     std::vector<Band> bands(static_cast<std::size_t>((height + bandRows - 1) / bandRows));
     for (std::size_t i = 0; i < bands.size(); ++i) {
         bands[i].firstRow = static_cast<int>(i) * bandRows;
