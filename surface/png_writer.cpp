@@ -1,15 +1,11 @@
 #include "surface/png_writer.h"
 
-#include <pthread.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <csignal>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
@@ -70,7 +66,6 @@ struct Band {
     uLong adler = 1;                     // of the band's own bytes
     std::size_t length = 0;              // of the band's own bytes
     bool done = false;
-    bool settled = false; // done, or given up; guarded by the BandShare's lock
 };
 
 // The rows as the file holds them before compression: a filter byte (0, none)
@@ -243,101 +238,38 @@ void deflateBand(const SoftwareSurface& surface, Band& band, bool last, BandWork
     band.done = true;
 }
 
-// The bands and the threads that compress them: each takes the next band no
-// one has taken, and says when it has settled it (done, or failed for want
-// of memory), so that the writer can write the bands in order as they come.
-class BandShare {
-public:
-    BandShare(const SoftwareSurface& surface, std::vector<Band>& bands) : surface(surface), bands(bands) {}
-    BandShare(const BandShare&) = delete;
-    BandShare& operator=(const BandShare&) = delete;
-
-    // Compresses the next band no one has taken; false when none is left.
-    bool deflateNext(BandWorker& worker)
-    {
-        if (stopped.load(std::memory_order_relaxed))
-            return false;
-        const std::size_t i = next.fetch_add(1);
-        if (i >= bands.size())
-            return false;
-        try {
-            deflateBand(surface, bands[i], i + 1 == bands.size(), worker);
-        } catch (const std::bad_alloc&) {
-            // The band stays undone, and the write fails.
-            worker.rows = {};
-            worker.rowsEnd = -1;
-        }
-        {
-            const std::lock_guard<std::mutex> held(lock);
-            bands[i].settled = true;
-        }
-        settledOne.notify_all();
-        return true;
-    }
-    bool isSettled(std::size_t i)
-    {
-        const std::lock_guard<std::mutex> held(lock);
-        return bands[i].settled;
-    }
-    void waitUntilSettled(std::size_t i)
-    {
-        std::unique_lock<std::mutex> held(lock);
-        settledOne.wait(held, [&] { return bands[i].settled; });
-    }
-    // No thread takes another band.
-    void stop() { stopped.store(true, std::memory_order_relaxed); }
-
-private:
-    const SoftwareSurface& surface;
-    std::vector<Band>& bands;
+// Compresses every band on up to jobs threads, the caller's among them. A
+// thread that cannot be started leaves its share to the others.
+void deflateBands(const SoftwareSurface& surface, std::vector<Band>& bands, int jobs)
+{
     std::atomic<std::size_t> next{0};
-    std::atomic<bool> stopped{false};
-    std::mutex lock;
-    std::condition_variable settledOne;
-};
-
-// Up to helpers threads beside the caller's, each compressing bands until
-// none is left; a thread that cannot be started leaves its share to the
-// others. They take no signals: those that end the process go to the thread
-// that writes the file, which holds them while its temporary file exists
-// (files/output), and so must be blocked while they start.
-class BandHelpers {
-public:
-    BandHelpers(BandShare& share, std::size_t helpers) : share(share)
-    {
-        sigset_t all;
-        sigset_t before;
-        sigfillset(&all);
-        const bool blocked = pthread_sigmask(SIG_BLOCK, &all, &before) == 0;
-        threads.reserve(helpers);
-        for (std::size_t i = 0; i < helpers; ++i) {
+    // A band that finds no memory stays undone, and the write fails.
+    auto work = [&] {
+        BandWorker worker;
+        for (std::size_t i = next.fetch_add(1); i < bands.size(); i = next.fetch_add(1)) {
             try {
-                threads.emplace_back([&share] {
-                    BandWorker worker;
-                    while (share.deflateNext(worker)) {
-                    }
-                });
-            } catch (...) {
-                break;
+                deflateBand(surface, bands[i], i + 1 == bands.size(), worker);
+            } catch (const std::bad_alloc&) {
+                worker.rows = {};
+                worker.rowsEnd = -1;
             }
         }
-        if (blocked)
-            pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    }
-    // The bands not yet taken are left; those under way are finished.
-    ~BandHelpers()
-    {
-        share.stop();
-        for (std::thread& thread : threads)
-            thread.join();
-    }
-    BandHelpers(const BandHelpers&) = delete;
-    BandHelpers& operator=(const BandHelpers&) = delete;
-
-private:
-    BandShare& share;
+    };
+    const std::size_t helpers =
+        static_cast<std::size_t>(std::clamp(jobs, 1, static_cast<int>(bands.size()))) - 1;
     std::vector<std::thread> threads;
-};
+    threads.reserve(helpers);
+    for (std::size_t i = 0; i < helpers; ++i) {
+        try {
+            threads.emplace_back(work);
+        } catch (...) {
+            break;
+        }
+    }
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+}
 
 void putUint32(unsigned char* out, std::uint32_t value)
 {
@@ -374,12 +306,7 @@ bool writeChunk(OutputFile& output, const char* type, std::initializer_list<Chun
     return ok && output.write(tail, sizeof tail);
 }
 
-// Compresses the bands on up to jobs threads, the caller's among them, and
-// writes the file as they come: the file is made while the helpers start,
-// and each band is written (and its compressed bytes let go) as soon as it
-// and those before it are done, while the caller compresses bands no one has
-// taken. Every jobs writes the same bytes.
-bool encode(const SoftwareSurface& surface, int jobs, const OutputPlace& place, std::string& error)
+bool encode(const SoftwareSurface& surface, int jobs, OutputFile& output, std::string& error)
 {
     const int width = surface.width();
     const int height = surface.height();
@@ -392,11 +319,14 @@ bool encode(const SoftwareSurface& surface, int jobs, const OutputPlace& place, 
         bands[i].firstRow = static_cast<int>(i) * bandRows;
         bands[i].rows = std::min(bandRows, height - bands[i].firstRow);
     }
-    BandShare share(surface, bands);
-    const BandHelpers helpers(share, static_cast<std::size_t>(std::clamp(jobs, 1, static_cast<int>(bands.size()))) - 1);
-    BandWorker worker;
+    deflateBands(surface, bands, jobs);
+    for (const Band& band : bands) {
+        if (!band.done) {
+            error = "the PNG encoder ran out of memory";
+            return false;
+        }
+    }
 
-    OutputFile output(place);
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     unsigned char header[13];
     putUint32(header, static_cast<std::uint32_t>(width));
@@ -406,22 +336,14 @@ bool encode(const SoftwareSurface& surface, int jobs, const OutputPlace& place, 
     header[10] = 0; // deflate
     header[11] = 0; // the adaptive filters (each row says its own)
     header[12] = 0; // not interlaced
-    bool ok = output.problem().empty() && output.write(signature, sizeof signature) &&
-              writeChunk(output, "IHDR", {{header, sizeof header}});
+    bool ok = output.write(signature, sizeof signature) && writeChunk(output, "IHDR", {{header, sizeof header}});
 
     // One IDAT a band: the zlib header (32 KiB window, level 3's "fast" flag)
     // before the first, the Adler-32 of all the bytes after the last.
     static const unsigned char zlibHeader[2] = {0x78, 0x5E};
     uLong adler = 1;
     for (std::size_t i = 0; ok && i < bands.size(); ++i) {
-        while (!share.isSettled(i) && share.deflateNext(worker)) {
-        }
-        share.waitUntilSettled(i);
-        Band& band = bands[i];
-        if (!band.done) {
-            error = "the PNG encoder ran out of memory";
-            return false;
-        }
+        const Band& band = bands[i];
         adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.length));
         unsigned char trailer[4];
         putUint32(trailer, static_cast<std::uint32_t>(adler));
@@ -431,9 +353,8 @@ bool encode(const SoftwareSurface& surface, int jobs, const OutputPlace& place, 
                         {{zlibHeader, first ? sizeof zlibHeader : 0},
                          {band.deflated.data(), band.deflated.size()},
                          {trailer, last ? sizeof trailer : 0}});
-        band.deflated = {};
     }
-    ok = ok && writeChunk(output, "IEND", {}) && output.finish();
+    ok = ok && writeChunk(output, "IEND", {});
     if (!ok)
         error = output.problem();
     return ok;
@@ -447,12 +368,13 @@ bool writePng(const SoftwareSurface& surface, const std::string& path, std::stri
         error = "the surface has no pixels";
         return false;
     }
-    const OutputPlace place = findOutputPlace(path, StandardOutputName::Allowed);
-    if (!place.problem.empty()) {
-        error = place.problem;
+    OutputFile output(findOutputPlace(path, StandardOutputName::Allowed));
+    if (!output.problem().empty() || !encode(surface, jobs, output, error) || !output.finish()) {
+        if (!output.problem().empty())
+            error = output.problem();
         return false;
     }
-    return encode(surface, jobs, place, error);
+    return true;
 }
 
 } // namespace lumetra
