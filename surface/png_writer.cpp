@@ -37,14 +37,14 @@ struct MatchSearch {
     int chain;      // the most earlier places looked at
 };
 // A chunk takes the first of these whose share of busy bytes (those not in an
-// all-zero 8-byte group) its own exceeds; the last takes any chunk.
+// all-zero 16-byte group) its own exceeds; the last takes any chunk.
 struct ChunkSearch {
     std::size_t busyOneIn; // more than 1 busy byte in this many, or 0 for any chunk
     MatchSearch search;
 };
 constexpr ChunkSearch chunkSearches[] = {
-    {3, {4, 6, 258, 12}},
-    {8, {4, 4, 258, 6}},
+    {2, {4, 6, 258, 12}},
+    {5, {4, 4, 258, 6}},
     {0, {4, 4, 258, 4}},
 };
 
@@ -87,12 +87,13 @@ void packRows(const SoftwareSurface& surface, int firstRow, int rows, unsigned c
 }
 
 // Adler-32 as zlib defines it (RFC 1950), carried on from adler (1 to
-// start), quick over the long runs of zero
-// bytes that black makes: a zero leaves the first sum alone and adds it to
-// the second, so a run of n zeros is one multiplication. The sums are kept
-// in 64 bits and reduced every 2^20 bytes, far from where they could overflow.
-// Adds to busy the bytes it took one by one: those of the 8-byte groups, from
-// the first, that are not all zero.
+// start), quick over the long runs of zero bytes that black makes: a zero
+// leaves the first sum alone and adds it to the second, so a 16-byte group of
+// zeros is one multiplication, and any other group is a plain sum and a
+// weighted one, which the compiler can do side by side. The sums are kept in
+// 64 bits and reduced every 2^20 bytes, far from where they could overflow.
+// Adds to busy the bytes of the groups that are not all zero.
+constexpr std::size_t adlerGroup = 16;
 std::uint32_t adlerOf(std::uint32_t adler, const unsigned char* bytes, std::size_t count, std::size_t& busy)
 {
     constexpr std::uint64_t base = 65521;
@@ -102,28 +103,32 @@ std::uint32_t adlerOf(std::uint32_t adler, const unsigned char* bytes, std::size
     while (count > 0) {
         const std::size_t span = std::min(count, reduceEvery);
         std::size_t i = 0;
-        while (i < span) {
-            std::uint64_t word = 0;
-            if (i + 8 <= span) {
-                std::memcpy(&word, bytes + i, 8);
-                if (word == 0) {
-                    std::size_t zeros = 8;
-                    for (; i + zeros + 8 <= span; zeros += 8) {
-                        std::memcpy(&word, bytes + i + zeros, 8);
-                        if (word != 0)
-                            break;
-                    }
-                    b += a * zeros;
-                    i += zeros;
-                    continue;
-                }
+        for (; i + adlerGroup <= span; i += adlerGroup) {
+            std::uint64_t any = 0;
+            for (std::size_t k = 0; k < adlerGroup; k += 8) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, bytes + i + k, 8);
+                any |= word;
             }
-            const std::size_t end = std::min(span, i + 8);
-            busy += end - i;
-            for (; i < end; ++i) {
-                a += bytes[i];
-                b += a;
+            b += a * adlerGroup;
+            if (any == 0)
+                continue;
+            busy += adlerGroup;
+            // Byte k of the group adds to the second sum once for itself and
+            // once for each byte after it.
+            std::uint32_t sum = 0;
+            std::uint32_t weighted = 0;
+            for (std::size_t k = 0; k < adlerGroup; ++k) {
+                sum += bytes[i + k];
+                weighted += static_cast<std::uint32_t>(adlerGroup - k) * bytes[i + k];
             }
+            a += sum;
+            b += weighted;
+        }
+        busy += span - i;
+        for (; i < span; ++i) {
+            a += bytes[i];
+            b += a;
         }
         a %= base;
         b %= base;
