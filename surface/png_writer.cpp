@@ -24,8 +24,10 @@ namespace {
 // writes the runs of black without searching them: a full-HD figure is 0.87
 // of zlib's level 3 in time and 0.88 in size, 8192 x 8192 0.65 and 0.79.
 
-// The most of the bytes before a band that its matches can reach.
+// The most of the bytes before a band that its matches can reach, and the
+// rows of them that it is given.
 constexpr std::size_t windowBytes = 32768;
+constexpr std::size_t primingRowsMost = 2;
 // A band is about this many bytes of rows at least: a full-HD figure makes 24
 // bands, enough for every core of a common machine to take a share; each band
 // costs the file a few bytes where it starts anew, and hashing its window
@@ -128,15 +130,18 @@ struct BandWorker {
     BandDeflater deflater;
 };
 
-// Compresses one band: the rows before it, up to a window's worth, are
-// packed before its own, so that the band's matches reach back across its
-// start as one stream's would. The last band ends the deflate stream; every
+// Compresses one band: the two rows before it, or a window's worth where
+// that is less, are packed before its own, so that the band's matches reach
+// back across its start to the rows above as one stream's would (further
+// back they gain these figures little: a window's worth made the bench's
+// full-HD figure 0.04 % smaller, a dense one 0.6 %, and took 6 % longer). The last band ends the deflate stream; every
 // other ends on a byte boundary, where the next one carries on. A band's
 // bytes are the same whatever thread takes it: every jobs writes the same.
 void deflateBand(const SoftwareSurface& surface, Band& band, bool last, BandWorker& worker)
 {
     const std::size_t rowBytes = static_cast<std::size_t>(surface.width()) * 3 + 1;
-    const std::size_t primingBytes = std::min(windowBytes, static_cast<std::size_t>(band.firstRow) * rowBytes);
+    const std::size_t primingBytes =
+        std::min({windowBytes, primingRowsMost * rowBytes, static_cast<std::size_t>(band.firstRow) * rowBytes});
     const int primingRows = static_cast<int>((primingBytes + rowBytes - 1) / rowBytes);
     const std::size_t before = static_cast<std::size_t>(primingRows) * rowBytes;
     band.length = static_cast<std::size_t>(band.rows) * rowBytes;
