@@ -202,6 +202,14 @@ void huffmanCodeLengths(const std::uint32_t* frequencies, int count, int maxBits
     }
 }
 
+BandDeflater::Symbol BandDeflater::match(int length, unsigned distance)
+{
+    const std::uint16_t code = tables.lengthCode[static_cast<std::size_t>(length)];
+    const int d = distanceCode(distance);
+    return {code, static_cast<std::uint8_t>(length - tables.lengthBase[code - 257u]), static_cast<std::uint8_t>(d),
+            static_cast<std::uint16_t>(distance - tables.distanceBase[static_cast<std::size_t>(d)])};
+}
+
 BandDeflater::BandDeflater() : head(std::size_t{1} << hashBits, -1), chain(windowBytes, -1)
 {
     symbols.reserve(blockSymbols);
@@ -232,12 +240,9 @@ void BandDeflater::writeBlock(bool final)
     std::array<std::uint32_t, litLenCodes> litLenFrequency{};
     std::array<std::uint32_t, distanceCodes> distanceFrequency{};
     for (const Symbol& s : symbols) {
-        if (s.distance == 0) {
-            ++litLenFrequency[s.litLen];
-        } else {
-            ++litLenFrequency[tables.lengthCode[s.litLen - 256]];
-            ++distanceFrequency[static_cast<std::size_t>(distanceCode(s.distance))];
-        }
+        ++litLenFrequency[s.litLen];
+        if (s.distance != noDistance)
+            ++distanceFrequency[s.distance];
     }
     litLenFrequency[endOfBlock] = 1;
     std::array<std::uint8_t, litLenCodes> litLenLengths{};
@@ -325,21 +330,19 @@ void BandDeflater::writeBlock(bool final)
             putBits(run.extra, runExtraBits[run.symbol - 16]);
     }
 
+    // A code and its extra bits go out together: at most 15 + 5 bits for a
+    // length, 15 + 13 for a distance.
     for (const Symbol& s : symbols) {
-        if (s.distance == 0) {
-            putBits(litLenBits[s.litLen], litLenLengths[s.litLen]);
+        const unsigned codeBits = litLenLengths[s.litLen];
+        if (s.distance == noDistance) {
+            putBits(litLenBits[s.litLen], codeBits);
             continue;
         }
-        const unsigned length = s.litLen - 256u;
-        const std::uint16_t code = tables.lengthCode[length];
-        const std::size_t lengthIndex = code - 257u;
-        putBits(litLenBits[code], litLenLengths[code]);
-        if (tables.lengthExtra[lengthIndex] != 0)
-            putBits(length - tables.lengthBase[lengthIndex], tables.lengthExtra[lengthIndex]);
-        const auto dcode = static_cast<std::size_t>(distanceCode(s.distance));
-        putBits(distanceBits[dcode], distanceLengths[dcode]);
-        if (tables.distanceExtra[dcode] != 0)
-            putBits(s.distance - tables.distanceBase[dcode], tables.distanceExtra[dcode]);
+        putBits(litLenBits[s.litLen] | (std::uint32_t{s.lengthExtra} << codeBits),
+                codeBits + tables.lengthExtra[s.litLen - 257u]);
+        const unsigned distanceCodeBits = distanceLengths[s.distance];
+        putBits(distanceBits[s.distance] | (std::uint32_t{s.distanceExtra} << distanceCodeBits),
+                distanceCodeBits + tables.distanceExtra[s.distance]);
     }
     putBits(litLenBits[endOfBlock], litLenLengths[endOfBlock]);
     symbols.clear();
@@ -389,11 +392,11 @@ void BandDeflater::deflate(const unsigned char* bytes, std::size_t primed, std::
                     const std::size_t take = std::min<std::size_t>(left, maxMatch);
                     // Never leave less than a match behind.
                     const std::size_t length = left - take != 0 && left - take < minMatch ? take - minMatch : take;
-                    emit({static_cast<std::uint16_t>(256 + length), 1});
+                    emit(match(static_cast<int>(length), 1));
                     left -= length;
                 }
                 for (; left > 0; --left)
-                    emit({0, 0});
+                    emit(literal(0));
                 at += run;
                 // The places just before what follows, for its matches.
                 for (std::size_t back = std::min<std::size_t>(2, run); back > 0; --back) {
@@ -432,7 +435,7 @@ void BandDeflater::deflate(const unsigned char* bytes, std::size_t primed, std::
             }
         }
         if (bestLength >= minMatch) {
-            emit({static_cast<std::uint16_t>(256 + bestLength), static_cast<std::uint16_t>(bestDistance)});
+            emit(match(bestLength, static_cast<unsigned>(bestDistance)));
             const std::size_t next = at + static_cast<std::size_t>(bestLength);
             if (bestLength <= insertUpTo) {
                 for (std::size_t p = at + 1; p < next && p + minMatch <= end; ++p)
@@ -440,7 +443,7 @@ void BandDeflater::deflate(const unsigned char* bytes, std::size_t primed, std::
             }
             at = next;
         } else {
-            emit({bytes[at], 0});
+            emit(literal(bytes[at]));
             ++at;
         }
     }

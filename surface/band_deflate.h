@@ -29,10 +29,16 @@ public:
                  std::vector<unsigned char>& out);
 
 private:
+    // A byte, or a match by its codes and the values of their extra bits.
     struct Symbol {
-        std::uint16_t litLen; // a byte, or 256 + a match's length
-        std::uint16_t distance; // 0 for a byte
+        std::uint16_t litLen;        // the byte, or 257 to 285 for a length
+        std::uint8_t lengthExtra;    // the length's extra bits
+        std::uint8_t distance;       // its code, 0 to 29, or noDistance for a byte
+        std::uint16_t distanceExtra; // the distance's extra bits
     };
+    static constexpr std::uint8_t noDistance = 0xFF;
+    static Symbol literal(unsigned char byte) { return {byte, 0, noDistance, 0}; }
+    static Symbol match(int length, unsigned distance);
 
     void insert(const unsigned char* bytes, std::size_t at);
     void writeBlock(bool final);
