@@ -202,14 +202,6 @@ void huffmanCodeLengths(const std::uint32_t* frequencies, int count, int maxBits
     }
 }
 
-BandDeflater::Symbol BandDeflater::match(int length, unsigned distance)
-{
-    const std::uint16_t code = tables.lengthCode[static_cast<std::size_t>(length)];
-    const int d = distanceCode(distance);
-    return {code, static_cast<std::uint8_t>(length - tables.lengthBase[code - 257u]), static_cast<std::uint8_t>(d),
-            static_cast<std::uint16_t>(distance - tables.distanceBase[static_cast<std::size_t>(d)])};
-}
-
 BandDeflater::BandDeflater() : head(std::size_t{1} << hashBits, -1), chain(windowBytes, -1)
 {
     symbols.reserve(blockSymbols);
@@ -230,6 +222,14 @@ void BandDeflater::insert(const unsigned char* bytes, std::size_t at)
     const std::uint32_t h = hashAt(bytes + at);
     chain[at & (windowBytes - 1)] = head[h];
     head[h] = static_cast<std::int32_t>(at);
+}
+
+inline BandDeflater::Symbol BandDeflater::match(int length, unsigned distance)
+{
+    const std::uint16_t code = tables.lengthCode[static_cast<std::size_t>(length)];
+    const int d = distanceCode(distance);
+    return {code, static_cast<std::uint8_t>(length - tables.lengthBase[code - 257u]), static_cast<std::uint8_t>(d),
+            static_cast<std::uint16_t>(distance - tables.distanceBase[static_cast<std::size_t>(d)])};
 }
 
 void BandDeflater::writeBlock(bool final)
