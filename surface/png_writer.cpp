@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -161,7 +162,14 @@ void deflateBands(const SoftwareSurface& surface, std::vector<Band>& bands, int 
     std::atomic<std::size_t> next{0};
     // A band that finds no memory stays undone, and the write fails.
     auto work = [&] {
-        BandWorker worker;
+        // A thread whose tables find no memory leaves its share to the others.
+        std::optional<BandWorker> made;
+        try {
+            made.emplace();
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+        BandWorker& worker = *made;
         for (std::size_t i = next.fetch_add(1); i < bands.size(); i = next.fetch_add(1)) {
             try {
                 deflateBand(surface, bands[i], i + 1 == bands.size(), worker);
