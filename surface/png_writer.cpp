@@ -22,8 +22,9 @@ namespace {
 // gallery's figures, docs/lumetra.png and a full-HD render files 2 to 47 %
 // smaller than every filter tried on every row (docs/benchmarks.md). The
 // bands are compressed by our own deflate (surface/band_deflate.h), which
-// writes the runs of black without searching them: a full-HD figure is 0.87
-// of zlib's level 3 in time and 0.88 in size, 8192 x 8192 0.65 and 0.79.
+// writes the runs of black without searching them: against zlib's level 3,
+// as this writer used it before, a full-HD figure takes 0.65 of the time and
+// 0.87 of the bytes, 8192 x 8192 0.46 and 0.72.
 
 // The most of the bytes before a band that its matches can reach, and the
 // rows of them that it is given.
