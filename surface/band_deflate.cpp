@@ -169,30 +169,34 @@ void huffmanCodeLengths(const std::uint32_t* frequencies, int count, int maxBits
         int nextNode = leafCount;
         int made = leafCount;
         const auto take = [&] {
-            if (nextLeaf < leafCount &&
-                (nextNode >= made || weight[static_cast<std::size_t>(nextLeaf)] <= weight[static_cast<std::size_t>(nextNode)]))
+            const auto leaf = static_cast<std::size_t>(nextLeaf);
+            const auto node = static_cast<std::size_t>(nextNode);
+            if (nextLeaf < leafCount && (nextNode >= made || weight[leaf] <= weight[node]))
                 return nextLeaf++;
             return nextNode++;
         };
         while (made < 2 * leafCount - 1) {
             const int a = take();
             const int b = take();
-            weight[static_cast<std::size_t>(made)] = weight[static_cast<std::size_t>(a)] + weight[static_cast<std::size_t>(b)];
-            parent[static_cast<std::size_t>(a)] = made;
-            parent[static_cast<std::size_t>(b)] = made;
+            const auto first = static_cast<std::size_t>(a);
+            const auto second = static_cast<std::size_t>(b);
+            weight[static_cast<std::size_t>(made)] = weight[first] + weight[second];
+            parent[first] = made;
+            parent[second] = made;
             ++made;
         }
         std::array<int, 2 * most> depth{};
         int deepest = 0;
         for (int k = made - 2; k >= 0; --k) {
-            depth[static_cast<std::size_t>(k)] = depth[static_cast<std::size_t>(parent[static_cast<std::size_t>(k)])] + 1;
+            const auto node = static_cast<std::size_t>(k);
+            depth[node] = depth[static_cast<std::size_t>(parent[node])] + 1;
             if (k < leafCount)
                 deepest = std::max(deepest, depth[static_cast<std::size_t>(k)]);
         }
         if (deepest <= maxBits) {
             std::fill(lengths, lengths + count, std::uint8_t{0});
-            for (int k = 0; k < leafCount; ++k)
-                lengths[leaves[static_cast<std::size_t>(k)]] = static_cast<std::uint8_t>(depth[static_cast<std::size_t>(k)]);
+            for (std::size_t k = 0; k < static_cast<std::size_t>(leafCount); ++k)
+                lengths[leaves[k]] = static_cast<std::uint8_t>(depth[k]);
             return;
         }
         for (int k = 0; k < leafCount; ++k) {
@@ -418,8 +422,8 @@ void BandDeflater::deflate(const unsigned char* bytes, std::size_t primed, std::
                 const auto from = static_cast<std::size_t>(candidate);
                 if (at - from > windowBytes)
                     break;
-                if (bytes[from + static_cast<std::size_t>(bestLength)] == bytes[at + static_cast<std::size_t>(bestLength)] ||
-                    bestLength == 0) {
+                const auto best = static_cast<std::size_t>(bestLength);
+                if (bestLength == 0 || bytes[from + best] == bytes[at + best]) {
                     const int length = matchLength(bytes + from, bytes + at, most);
                     if (length > bestLength) {
                         bestLength = length;

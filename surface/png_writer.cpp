@@ -136,9 +136,10 @@ struct BandWorker {
 // that is less, are packed before its own, so that the band's matches reach
 // back across its start to the rows above as one stream's would (further
 // back they gain these figures little: a window's worth made the bench's
-// full-HD figure 0.04 % smaller, a dense one 0.6 %, and took 6 % longer). The last band ends the deflate stream; every
-// other ends on a byte boundary, where the next one carries on. A band's
-// bytes are the same whatever thread takes it: every jobs writes the same.
+// full-HD figure 0.04 % smaller, a dense one 0.6 %, and took 6 % longer).
+// The last band ends the deflate stream; every other ends on a byte
+// boundary, where the next one carries on. A band's bytes are the same
+// whatever thread takes it: every jobs writes the same.
 void deflateBand(const SoftwareSurface& surface, Band& band, bool last, BandWorker& worker)
 {
     const std::size_t rowBytes = static_cast<std::size_t>(surface.width()) * 3 + 1;
