@@ -4,30 +4,39 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "files/output/output_file.h"
+#include "surface/band_deflate.h"
 
 namespace lumetra {
 namespace {
 
-// The figures are thin lines on black: no row filter at all, and zlib at
-// level 3, gives the gallery's figures, docs/lumetra.png and a full-HD render
-// files 2 to 47 % smaller than every filter tried on every row at level 6, in
-// a quarter of the time (docs/benchmarks.md). Level 2 is larger than that on
-// a full-HD figure; higher levels cost more than they save.
-constexpr int compressionLevel = 3;
-// zlib's window, and so the most of the bytes before a band that its matches
-// can reach.
+// The figures are thin lines on black: no row filter at all gives the
+// gallery's figures, docs/lumetra.png and a full-HD render files 2 to 47 %
+// smaller than every filter tried on every row (docs/benchmarks.md). The
+// bands are compressed by our own deflate (surface/band_deflate.h), which
+// writes the runs of black without searching them: against zlib's level 3,
+// as this writer used it before, a full-HD figure takes 0.65 of the time and
+// 0.87 of the bytes, 8192 x 8192 0.46 and 0.72.
+
+// The most of the bytes before a band that its matches can reach, and the
+// rows of them that it is given.
 constexpr std::size_t windowBytes = 32768;
-// A band is about this many bytes of rows: a full-HD figure makes 24 bands,
-// enough for every core of a common machine to take a share; each band costs
-// the file a few bytes where it starts anew (docs/benchmarks.md).
+constexpr std::size_t primingRowsMost = 2;
+// A band is about this many bytes of rows at least: a full-HD figure makes 24
+// bands, enough for every core of a common machine to take a share; each band
+// costs the file a few bytes where it starts anew, and hashing its window
+// (docs/benchmarks.md). A larger image has larger bands, about mostBands of
+// them: 8192 x 8192 makes 196 bands of 1 MiB, not 820.
 constexpr std::size_t bandBytes = 256 * 1024;
+constexpr std::size_t mostBands = 192;
 
 struct Band {
     int firstRow = 0;
@@ -39,14 +48,25 @@ struct Band {
 };
 
 // The rows as the file holds them before compression: a filter byte (0, none)
-// then R, G, B for each 0x00RRGGBB word.
+// then R, G, B for each 0x00RRGGBB word. Where words are stored from their
+// least significant byte, each pixel but a row's last is one 4-byte store of
+// R, G, B and a zero that the next pixel (or row) overwrites.
 void packRows(const SoftwareSurface& surface, int firstRow, int rows, unsigned char* out)
 {
     const int width = surface.width();
     for (int y = firstRow; y < firstRow + rows; ++y) {
         const std::uint32_t* source = surface.pixels() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
         *out++ = 0;
-        for (int x = 0; x < width; ++x) {
+        int x = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; x + 1 < width; ++x) {
+                const std::uint32_t pixel = source[x];
+                const std::uint32_t rgb = ((pixel >> 16) & 0xFFu) | (pixel & 0xFF00u) | ((pixel & 0xFFu) << 16);
+                std::memcpy(out, &rgb, 4);
+                out += 3;
+            }
+        }
+        for (; x < width; ++x) {
             const std::uint32_t pixel = source[x];
             out[0] = static_cast<unsigned char>((pixel >> 16) & 0xFFu);
             out[1] = static_cast<unsigned char>((pixel >> 8) & 0xFFu);
@@ -57,10 +77,12 @@ void packRows(const SoftwareSurface& surface, int firstRow, int rows, unsigned c
 }
 
 // Adler-32 as zlib defines it (RFC 1950), carried on from adler (1 to
-// start), quick over the long runs of zero
-// bytes that black makes: a zero leaves the first sum alone and adds it to
-// the second, so a run of n zeros is one multiplication. The sums are kept
-// in 64 bits and reduced every 2^20 bytes, far from where they could overflow.
+// start), quick over the long runs of zero bytes that black makes: a zero
+// leaves the first sum alone and adds it to the second, so a 16-byte group of
+// zeros is one multiplication, and any other group is a plain sum and a
+// weighted one, which the compiler can do side by side. The sums are kept in
+// 64 bits and reduced every 2^20 bytes, far from where they could overflow.
+constexpr std::size_t adlerGroup = 16;
 std::uint32_t adlerOf(std::uint32_t adler, const unsigned char* bytes, std::size_t count)
 {
     constexpr std::uint64_t base = 65521;
@@ -70,27 +92,30 @@ std::uint32_t adlerOf(std::uint32_t adler, const unsigned char* bytes, std::size
     while (count > 0) {
         const std::size_t span = std::min(count, reduceEvery);
         std::size_t i = 0;
-        while (i < span) {
-            std::uint64_t word = 0;
-            if (i + 8 <= span) {
-                std::memcpy(&word, bytes + i, 8);
-                if (word == 0) {
-                    std::size_t zeros = 8;
-                    for (; i + zeros + 8 <= span; zeros += 8) {
-                        std::memcpy(&word, bytes + i + zeros, 8);
-                        if (word != 0)
-                            break;
-                    }
-                    b += a * zeros;
-                    i += zeros;
-                    continue;
-                }
+        for (; i + adlerGroup <= span; i += adlerGroup) {
+            std::uint64_t any = 0;
+            for (std::size_t k = 0; k < adlerGroup; k += 8) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, bytes + i + k, 8);
+                any |= word;
             }
-            const std::size_t end = std::min(span, i + 8);
-            for (; i < end; ++i) {
-                a += bytes[i];
-                b += a;
+            b += a * adlerGroup;
+            if (any == 0)
+                continue;
+            // Byte k of the group adds to the second sum once for itself and
+            // once for each byte after it.
+            std::uint32_t sum = 0;
+            std::uint32_t weighted = 0;
+            for (std::size_t k = 0; k < adlerGroup; ++k) {
+                sum += bytes[i + k];
+                weighted += static_cast<std::uint32_t>(adlerGroup - k) * bytes[i + k];
             }
+            a += sum;
+            b += weighted;
+        }
+        for (; i < span; ++i) {
+            a += bytes[i];
+            b += a;
         }
         a %= base;
         b %= base;
@@ -100,99 +125,35 @@ std::uint32_t adlerOf(std::uint32_t adler, const unsigned char* bytes, std::size
     return static_cast<std::uint32_t>((b << 16) | a);
 }
 
-// What one thread keeps from band to band: the rows go through a chunk of
-// about 64 KiB, and the window's worth before the next band stays at hand
-// when the thread takes that band too. A thread needs this and zlib's state,
-// not a band's rows or their deflate bound.
+// What one thread keeps from band to band: the rows of a band and the window
+// before it, and the deflater's tables.
 struct BandWorker {
-    std::vector<unsigned char> rows; // windowBytes of the bytes before, then the chunk
-    int rowsEnd = -1;                // the row after the bytes before the chunk, or -1
-    unsigned char out[16384];
-    // One deflate state for all the thread's bands, reset between them: its
-    // quarter of a megabyte is allocated (and its pages touched) once.
-    z_stream z{};
-    bool started = false;
-    BandWorker() = default;
-    BandWorker(const BandWorker&) = delete;
-    BandWorker& operator=(const BandWorker&) = delete;
-    ~BandWorker()
-    {
-        if (started)
-            deflateEnd(&z);
-    }
+    std::vector<unsigned char> rows;
+    BandDeflater deflater;
 };
 
-constexpr std::size_t chunkBytes = 64 * 1024;
-
-// Compresses one band: the rows before it, up to a window's worth, go in as
-// the dictionary, so that the band's matches reach back across its start as
-// one stream's would. The last band ends the deflate stream; every other ends
-// with a full flush, on a byte boundary, where the next one carries on. The
-// chunks are the band's own, whatever thread takes it, and deflate's output
-// does not depend on how its input comes: every jobs writes the same bytes.
+// Compresses one band: the two rows before it, or a window's worth where
+// that is less, are packed before its own, so that the band's matches reach
+// back across its start to the rows above as one stream's would (further
+// back they gain these figures little: a window's worth made the bench's
+// full-HD figure 0.04 % smaller, a dense one 0.6 %, and took 6 % longer).
+// The last band ends the deflate stream; every other ends on a byte
+// boundary, where the next one carries on. A band's bytes are the same
+// whatever thread takes it: every jobs writes the same.
 void deflateBand(const SoftwareSurface& surface, Band& band, bool last, BandWorker& worker)
 {
     const std::size_t rowBytes = static_cast<std::size_t>(surface.width()) * 3 + 1;
-    const std::size_t primingBytes = std::min(windowBytes, static_cast<std::size_t>(band.firstRow) * rowBytes);
-    const int chunkRows = static_cast<int>(std::max<std::size_t>(1, chunkBytes / rowBytes));
-    // A chunk holds the rows that reach a window back, whatever their width.
-    worker.rows.resize(windowBytes + static_cast<std::size_t>(chunkRows) * rowBytes);
-    unsigned char* const window = worker.rows.data();
-    unsigned char* const chunk = window + windowBytes;
-    if (worker.rowsEnd != band.firstRow && primingBytes > 0) {
-        const int primingRows = static_cast<int>((primingBytes + rowBytes - 1) / rowBytes);
-        packRows(surface, band.firstRow - primingRows, primingRows, chunk);
-        std::memcpy(window + windowBytes - primingBytes,
-                    chunk + static_cast<std::size_t>(primingRows) * rowBytes - primingBytes, primingBytes);
-    }
-    worker.rowsEnd = -1;
-
-    z_stream& z = worker.z;
-    if (!worker.started) {
-        if (deflateInit2(&z, compressionLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-            return;
-        worker.started = true;
-    } else if (deflateReset(&z) != Z_OK) {
-        return;
-    }
-    if (primingBytes > 0 &&
-        deflateSetDictionary(&z, window + windowBytes - primingBytes, static_cast<uInt>(primingBytes)) != Z_OK)
-        return;
-
+    const std::size_t primingBytes =
+        std::min({windowBytes, primingRowsMost * rowBytes, static_cast<std::size_t>(band.firstRow) * rowBytes});
+    const int primingRows = static_cast<int>((primingBytes + rowBytes - 1) / rowBytes);
+    const std::size_t before = static_cast<std::size_t>(primingRows) * rowBytes;
     band.length = static_cast<std::size_t>(band.rows) * rowBytes;
+    worker.rows.resize(before + band.length);
+    packRows(surface, band.firstRow - primingRows, primingRows + band.rows, worker.rows.data());
+    const unsigned char* const own = worker.rows.data() + before;
+    band.adler = adlerOf(1, own, band.length);
     band.deflated.clear();
-    std::uint32_t adler = 1;
-    const int end = band.firstRow + band.rows;
-    for (int row = band.firstRow; row < end;) {
-        const int count = std::min(chunkRows, end - row);
-        const std::size_t bytes = static_cast<std::size_t>(count) * rowBytes;
-        packRows(surface, row, count, chunk);
-        adler = adlerOf(adler, chunk, bytes);
-        row += count;
-        const int flush = row < end ? Z_NO_FLUSH : last ? Z_FINISH : Z_FULL_FLUSH;
-        z.next_in = chunk;
-        z.avail_in = static_cast<uInt>(bytes);
-        int status = Z_OK;
-        do {
-            z.next_out = worker.out;
-            z.avail_out = sizeof worker.out;
-            status = deflate(&z, flush);
-            if (status == Z_STREAM_ERROR)
-                return;
-            band.deflated.insert(band.deflated.end(), worker.out, worker.out + (sizeof worker.out - z.avail_out));
-        } while (z.avail_out == 0);
-        if (z.avail_in != 0 || (flush == Z_FINISH && status != Z_STREAM_END))
-            return;
-        // The last window's worth of the band, for the band after it.
-        const std::size_t after = static_cast<std::size_t>(end - row) * rowBytes;
-        if (after < windowBytes) {
-            const std::size_t kept = std::min(bytes, windowBytes - after);
-            std::memmove(window, window + kept, windowBytes - kept);
-            std::memcpy(window + windowBytes - kept, chunk + bytes - kept, kept);
-        }
-    }
-    worker.rowsEnd = end;
-    band.adler = adler;
+    worker.deflater.deflate(own - primingBytes, primingBytes, band.length, last, band.deflated);
     band.done = true;
 }
 
@@ -203,13 +164,19 @@ void deflateBands(const SoftwareSurface& surface, std::vector<Band>& bands, int 
     std::atomic<std::size_t> next{0};
     // A band that finds no memory stays undone, and the write fails.
     auto work = [&] {
-        BandWorker worker;
+        // A thread whose tables find no memory leaves its share to the others.
+        std::optional<BandWorker> made;
+        try {
+            made.emplace();
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+        BandWorker& worker = *made;
         for (std::size_t i = next.fetch_add(1); i < bands.size(); i = next.fetch_add(1)) {
             try {
                 deflateBand(surface, bands[i], i + 1 == bands.size(), worker);
             } catch (const std::bad_alloc&) {
                 worker.rows = {};
-                worker.rowsEnd = -1;
             }
         }
     };
@@ -269,7 +236,9 @@ bool encode(const SoftwareSurface& surface, int jobs, OutputFile& output, std::s
     const int width = surface.width();
     const int height = surface.height();
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3 + 1;
-    const int bandRows = static_cast<int>(std::max<std::size_t>(1, bandBytes / rowBytes));
+    const std::size_t imageBytes = rowBytes * static_cast<std::size_t>(height);
+    const std::size_t bandTarget = std::max(bandBytes, imageBytes / mostBands);
+    const int bandRows = static_cast<int>(std::max<std::size_t>(1, bandTarget / rowBytes));
     std::vector<Band> bands(static_cast<std::size_t>((height + bandRows - 1) / bandRows));
     for (std::size_t i = 0; i < bands.size(); ++i) {
         bands[i].firstRow = static_cast<int>(i) * bandRows;
@@ -294,7 +263,7 @@ bool encode(const SoftwareSurface& surface, int jobs, OutputFile& output, std::s
     header[12] = 0; // not interlaced
     bool ok = output.write(signature, sizeof signature) && writeChunk(output, "IHDR", {{header, sizeof header}});
 
-    // One IDAT a band: the zlib header (32 KiB window, level 3's "fast" flag)
+    // One IDAT a band: the zlib header (32 KiB window, the "fast" flag)
     // before the first, the Adler-32 of all the bytes after the last.
     static const unsigned char zlibHeader[2] = {0x78, 0x5E};
     uLong adler = 1;

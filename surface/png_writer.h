@@ -13,9 +13,10 @@ namespace lumetra {
 // the old file is then left as it was. A surface with no pixels cannot be
 // written (PNG has no empty image).
 //
-// The image is compressed in bands of rows, each its own deflate stream
-// primed with the 32 KiB before it and ended on a byte boundary, joined into
-// the one zlib stream of the file as parallel gzip joins its blocks. Up to
+// The image is compressed in bands of rows, each its own deflate stream whose
+// matches reach into the 32 KiB before it, ended on a byte boundary, and
+// joined into the one zlib stream of the file as parallel gzip joins its
+// blocks. Up to
 // jobs threads (the caller's among them) compress the bands; the bands do not
 // depend on jobs, so every jobs writes the same bytes.
 bool writePng(const SoftwareSurface& surface, const std::string& path, std::string& error, int jobs = 1);

@@ -2,6 +2,7 @@
 // The small pictures below are the pixels that GDI draws for the same calls
 // (as checked against Wine's GDI); the larger checks are properties that the
 // rules imply: reversal, clipping, symmetry, and bounded work for any int.
+#include "surface/band_deflate.h"
 #include "surface/ellipse_raster.h"
 #include "surface/framebuffer.h"
 #include "surface/png_writer.h"
@@ -1118,29 +1119,18 @@ bool readChunks(const std::vector<unsigned char>& file, std::vector<std::string>
     return true;
 }
 
-// Large enough for many bands (rows of 1 + 3 x 700 bytes, a band about a
-// quarter of a megabyte): black with lines, a block of noise that compresses
-// badly, and a few rows of colour that repeat, so that a band's matches reach
-// back into the band before. Every jobs writes the same bytes; the one zlib
-// stream inflates whole, its Adler-32 and every chunk's CRC right, to the
-// rows of the picture.
-TEST(PngWriter, BandsMakeOneStreamWhateverTheThreads)
+// Writes the surface with each jobs: every jobs writes the same bytes, and
+// the one zlib stream inflates whole, its Adler-32 and every chunk's CRC
+// right, to the rows of the picture, which libpng reads back too. The number
+// of IDAT chunks (one a band) is returned through idatChunks.
+void expectOneStream(const SoftwareSurface& surface, const std::string& name, std::size_t& idatChunks)
 {
-    constexpr int width = 700, height = 1400;
-    SoftwareSurface surface(width, height);
-    std::uint32_t noise = 12345;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if (y > 300 && y < 420 && x < 500) {
-                noise = noise * 1664525u + 1013904223u;
-                surface.setPixel(x, y, static_cast<ColourRef>(noise >> 8));
-            } else if (y % 97 == 0 || x == y % width) {
-                surface.setPixel(x, y, makeColour(static_cast<std::uint8_t>(x), 200, static_cast<std::uint8_t>(y)));
-            }
-        }
-    }
-    const auto path = [](int jobs) {
-        return (std::filesystem::temp_directory_path() / ("lumetra_raster_test_bands" + std::to_string(jobs) + ".png"))
+    SCOPED_TRACE(name);
+    const int width = surface.width();
+    const int height = surface.height();
+    const auto path = [&](int jobs) {
+        return (std::filesystem::temp_directory_path() /
+                ("lumetra_raster_test_bands-" + name + "-" + std::to_string(jobs) + ".png"))
             .string();
     };
     std::vector<unsigned char> first;
@@ -1159,26 +1149,154 @@ TEST(PngWriter, BandsMakeOneStreamWhateverTheThreads)
         std::vector<std::string> types;
         std::vector<unsigned char> idat;
         ASSERT_TRUE(readChunks(bytes, types, idat));
-        ASSERT_GE(types.size(), 4u);
+        ASSERT_GE(types.size(), 3u);
         EXPECT_EQ(types.front(), "IHDR");
         EXPECT_EQ(types.back(), "IEND");
-        EXPECT_GT(types.size(), 8u) << "one band";
-        const std::size_t rowBytes = 1 + 3 * width;
-        std::vector<unsigned char> raw(rowBytes * height + 1);
+        idatChunks = static_cast<std::size_t>(std::count(types.begin(), types.end(), "IDAT"));
+        const std::size_t rowBytes = 1 + 3 * static_cast<std::size_t>(width);
+        std::vector<unsigned char> raw(rowBytes * static_cast<std::size_t>(height) + 1);
         uLongf rawLength = static_cast<uLongf>(raw.size());
         ASSERT_EQ(uncompress(raw.data(), &rawLength, idat.data(), static_cast<uLong>(idat.size())), Z_OK);
-        ASSERT_EQ(rawLength, rowBytes * height);
+        ASSERT_EQ(rawLength, rowBytes * static_cast<std::size_t>(height));
         std::size_t wrong = 0;
         for (int y = 0; y < height; ++y) {
-            wrong += raw[y * rowBytes] != 0;
+            wrong += raw[static_cast<std::size_t>(y) * rowBytes] != 0;
             for (int x = 0; x < width; ++x) {
-                const unsigned char* p = &raw[y * rowBytes + 1 + static_cast<std::size_t>(x) * 3];
+                const unsigned char* p = &raw[static_cast<std::size_t>(y) * rowBytes + 1 + static_cast<std::size_t>(x) * 3];
                 wrong += makeColour(p[0], p[1], p[2]) != surface.pixelAt(x, y);
                 const unsigned char* q = &image.rgb[(static_cast<std::size_t>(y) * width + x) * 3];
                 wrong += makeColour(q[0], q[1], q[2]) != surface.pixelAt(x, y);
             }
         }
         EXPECT_EQ(wrong, 0u);
+    }
+}
+
+// Large enough for many bands (rows of 1 + 3 x 700 bytes, a band about a
+// quarter of a megabyte): black with lines, a block of noise that compresses
+// badly (many Huffman blocks in a band), and a few rows of colour that
+// repeat, so that a band's matches reach back into the band before.
+TEST(PngWriter, BandsMakeOneStreamWhateverTheThreads)
+{
+    constexpr int width = 700, height = 1400;
+    SoftwareSurface surface(width, height);
+    std::uint32_t noise = 12345;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (y > 300 && y < 420 && x < 500) {
+                noise = noise * 1664525u + 1013904223u;
+                surface.setPixel(x, y, static_cast<ColourRef>(noise >> 8));
+            } else if (y % 97 == 0 || x == y % width) {
+                surface.setPixel(x, y, makeColour(static_cast<std::uint8_t>(x), 200, static_cast<std::uint8_t>(y)));
+            }
+        }
+    }
+    std::size_t idatChunks = 0;
+    expectOneStream(surface, "lines-and-noise", idatChunks);
+    EXPECT_GT(idatChunks, 4u) << "one band";
+}
+
+// The shapes where the runs of black, the matches and the bands meet their
+// edges: a band of 124 rows of 2,101 bytes at width 700, rows shorter and
+// longer than the longest match (258 bytes), a run of black that is a whole
+// band and more, the one pixel that starts or ends a band, a row of one
+// colour (matches 3 bytes back), and the smallest image.
+TEST(PngWriter, EveryEdgeOfTheRunsAndBandsMakesOneStream)
+{
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        void (*paint)(SoftwareSurface&);
+    };
+    const Case cases[] = {
+        {"1x1-black", 1, 1, [](SoftwareSurface&) {}},
+        {"1x1-lit", 1, 1, [](SoftwareSurface& s) { s.setPixel(0, 0, makeColour(1, 2, 3)); }},
+        {"all-black", 700, 400, [](SoftwareSurface&) {}},
+        {"lit-at-band-edges", 700, 400,
+         [](SoftwareSurface& s) {
+             s.setPixel(699, 123, makeColour(255, 255, 255));
+             s.setPixel(0, 124, makeColour(9, 0, 0));
+             s.setPixel(0, 0, makeColour(0, 0, 7));
+             s.setPixel(699, 399, makeColour(0, 8, 0));
+         }},
+        {"full-width-row", 700, 400,
+         [](SoftwareSurface& s) {
+             for (int x = 0; x < 700; ++x)
+                 s.setPixel(x, 200, makeColour(40, 50, 60));
+         }},
+        {"rows-shorter-than-a-match", 50, 3000,
+         [](SoftwareSurface& s) {
+             for (int y = 0; y < 3000; y += 7)
+                 s.setPixel((y * 13) % 50, y, makeColour(static_cast<std::uint8_t>(y), 1, 200));
+         }},
+        {"rows-longer-than-a-match", 100, 3000,
+         [](SoftwareSurface& s) {
+             for (int y = 0; y < 3000; y += 5)
+                 s.setPixel((y * 7) % 100, y, makeColour(3, static_cast<std::uint8_t>(y), 0));
+         }},
+        {"all-lit", 300, 1000,
+         [](SoftwareSurface& s) {
+             for (int y = 0; y < 1000; ++y)
+                 for (int x = 0; x < 300; ++x)
+                     s.setPixel(x, y, makeColour(static_cast<std::uint8_t>(x * y), static_cast<std::uint8_t>(x + 1),
+                                                 static_cast<std::uint8_t>(y | 1)));
+         }},
+    };
+    for (const Case& c : cases) {
+        SoftwareSurface surface(c.width, c.height);
+        c.paint(surface);
+        std::size_t idatChunks = 0;
+        expectOneStream(surface, c.name, idatChunks);
+    }
+}
+
+// The code lengths of each block's Huffman codes: never longer than the
+// format allows, and complete (the inflater refuses any other), however the
+// frequencies lean; more frequent symbols never get longer codes.
+TEST(PngWriter, HuffmanCodesFitAndAreComplete)
+{
+    std::vector<std::uint32_t> fibonacci = {1, 1};
+    while (fibonacci.size() < 30)
+        fibonacci.push_back(fibonacci[fibonacci.size() - 1] + fibonacci[fibonacci.size() - 2]);
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> frequencies;
+        int maxBits;
+    };
+    const Case cases[] = {
+        {"fibonacci, distances", fibonacci, 15},
+        {"fibonacci, code lengths", std::vector<std::uint32_t>(fibonacci.begin(), fibonacci.begin() + 19), 7},
+        {"none used", std::vector<std::uint32_t>(30, 0), 15},
+        {"one used", {0, 0, 5, 0}, 15},
+        {"even", std::vector<std::uint32_t>(286, 7), 15},
+        {"one and the rest rare", {100000, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int count = static_cast<int>(c.frequencies.size());
+        std::vector<std::uint8_t> lengths(c.frequencies.size(), 99);
+        huffmanCodeLengths(c.frequencies.data(), count, c.maxBits, lengths.data());
+        std::uint64_t kraft = 0;
+        int used = 0;
+        for (int i = 0; i < count; ++i) {
+            EXPECT_LE(lengths[static_cast<std::size_t>(i)], c.maxBits) << i;
+            if (c.frequencies[static_cast<std::size_t>(i)] != 0) {
+                EXPECT_NE(lengths[static_cast<std::size_t>(i)], 0) << i;
+            }
+            if (lengths[static_cast<std::size_t>(i)] != 0) {
+                kraft += std::uint64_t{1} << (c.maxBits - lengths[static_cast<std::size_t>(i)]);
+                ++used;
+            }
+            for (int j = 0; j < count; ++j) {
+                if (c.frequencies[static_cast<std::size_t>(j)] != 0 &&
+                    c.frequencies[static_cast<std::size_t>(i)] > c.frequencies[static_cast<std::size_t>(j)]) {
+                    EXPECT_LE(lengths[static_cast<std::size_t>(i)], lengths[static_cast<std::size_t>(j)]) << i << " " << j;
+                }
+            }
+        }
+        EXPECT_GE(used, 2);
+        EXPECT_EQ(kraft, std::uint64_t{1} << c.maxBits);
     }
 }
 
