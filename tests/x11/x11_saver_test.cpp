@@ -801,6 +801,43 @@ TEST_F(LiveSaverTest, ServerGoingAwayEndsItWithStatusOne)
     }
 }
 
+// A server that stops reading for a while fills the saver's socket: a
+// tick's write then finds no room, or room for a part, and what is left
+// waits for more. Once the server reads again the requests go on whole and
+// in order: the window shows what `lumetra render` draws in as many ticks.
+TEST_F(LiveSaverTest, WritesThatFindTheSocketFullGoOnOnceTheServerReads)
+{
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "tells libxcb's wait for room (poll) from the loop's own wait (ppoll) by x86-64's call numbers";
+#else
+    const std::string shot = (dir / "shot.png").string();
+    const fs::path log = dir / "log";
+    const std::vector<std::string> settings{"--seed", "8", "--images-per-sec", "1000", "--shapes", "star8",
+                                            "--object-size", "50"};
+    std::vector<std::string> args{"--window", "--defaults", "--size", "640x480", "--exit-after-ticks", "1500",
+                                  "--screenshot", shot, "--event-log", log.string()};
+    args.insert(args.end(), settings.begin(), settings.end());
+    Child& run = start(args);
+    ASSERT_FALSE(waitForLog(log, "tick 100").empty()) << fileText(run.err);
+    ASSERT_EQ(kill(server.pid(), SIGSTOP), 0);
+    // The saver waits in libxcb's poll (call 7; the loop's own wait is ppoll,
+    // 271) for room to write the rest of a tick's requests.
+    const fs::path call = "/proc/" + std::to_string(run.pid) + "/syscall";
+    const std::string waiting =
+        waitForLine(call, [](const std::string& line) { return startsWith(line, "7 "); }, exitWait);
+    kill(server.pid(), SIGCONT);
+    ASSERT_FALSE(waiting.empty()) << "the saver never waited for room to write";
+    expectCleanEnd(run, "the run");
+    std::vector<std::string> renderArgs{"--size", "640x480", "--ticks", "1500"};
+    renderArgs.insert(renderArgs.end(), settings.begin(), settings.end());
+    const Picture expected = render(renderArgs, "render.png");
+    const Picture shown = readPng(shot);
+    ASSERT_GT(shown.width, 0);
+    EXPECT_EQ(differingPixels(shown, expected), 0);
+    EXPECT_TRUE(fileText(run.err).empty()) << fileText(run.err);
+#endif
+}
+
 // Replies are told apart by 16 bits of their request's number: past 65,536
 // requests with no answered one among them (two a tick on a root window
 // that gets no events), the round trip at the end would wait for ever for a
