@@ -311,8 +311,12 @@ void flushPresenter(FramePresenter& p, bool xlibToo)
 {
     if (xlibToo || !p.current.shm) {
         // Xlib takes the socket back (the writer's requests go first), sends
-        // its own and reads what came meanwhile.
+        // its own and reads what came meanwhile. Through shared memory the
+        // writer has it back at once, for the next tick's puts; the plain
+        // puts are Xlib's, which would only have to take it again.
         XFlush(p.display);
+        if (p.current.shm)
+            takeSocketAfterXlibRead(*p.writer);
         return;
     }
     // What libxcb read on another writer's behalf waits in its buffer, where

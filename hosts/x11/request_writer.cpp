@@ -62,19 +62,20 @@ void giveSocketBack(void* closure)
     writePending(w);
 }
 
-bool takeSocket(RequestWriter& w)
+// Taking the socket writes what Xlib and XCB hold, which may read it: when
+// others wrote since (mayHaveRead), libxcb may hold events.
+bool takeSocket(RequestWriter& w, bool mayHaveRead = true)
 {
     if (w.owned)
         return true;
     std::uint64_t sent = 0;
-    // Taking it writes what Xlib and XCB hold, which may read the socket.
     if (!xcb_take_socket(w.connection, giveSocketBack, &w, 0, &sent)) {
         w.xcbMayHoldEvents = true;
         return false;
     }
     w.owned = true;
     if (sent != w.lastSequence) {
-        w.xcbMayHoldEvents = true;
+        w.xcbMayHoldEvents = w.xcbMayHoldEvents || mayHaveRead;
         w.sinceSync += sent - w.lastSequence;
         w.lastSequence = sent;
     }
@@ -167,6 +168,12 @@ bool writeRequests(RequestWriter& w)
     const bool readNeeded = w.xcbMayHoldEvents;
     w.xcbMayHoldEvents = false;
     return readNeeded;
+}
+
+void takeSocketAfterXlibRead(RequestWriter& w)
+{
+    w.xcbMayHoldEvents = false;
+    takeSocket(w, false);
 }
 
 } // namespace lumetra

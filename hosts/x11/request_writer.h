@@ -76,4 +76,9 @@ void addShmPut(RequestWriter& writer, xcb_shm_put_image_request_t put);
 // reports.
 bool writeRequests(RequestWriter& writer);
 
+// Called right after Xlib wrote and read (XFlush): libxcb then holds no
+// event that Xlib's queue lacks, and taking the socket back costs no call,
+// so the writer has it again for the next tick without a read after it.
+void takeSocketAfterXlibRead(RequestWriter& writer);
+
 } // namespace lumetra
