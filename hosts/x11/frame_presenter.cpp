@@ -33,7 +33,8 @@ bool inSurfaceLayout(const FramePresenter& p, const XImage& image)
 
 bool makeSharedImage(const FramePresenter& p, int width, int height, WindowImage& made)
 {
-    if (!p.shmAllowed || !XShmQueryExtension(p.display) || ImageByteOrder(p.display) != nativeByteOrder)
+    if (!p.shmAllowed || !XShmQueryExtension(p.display) || p.writer->shmOpcode == 0 ||
+        ImageByteOrder(p.display) != nativeByteOrder)
         return false;
     // The image keeps a pointer to the segment record, which stays where it is
     // however the image record moves.

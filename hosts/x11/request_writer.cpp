@@ -33,6 +33,13 @@ void writePending(RequestWriter& w)
 {
     if (w.pendingRequests == 0)
         return;
+    if (xcb_connection_has_error(w.connection)) {
+        // Gone: nothing more reaches the server, and Xlib's next read says so.
+        w.pending.clear();
+        w.pendingRequests = 0;
+        w.xcbMayHoldEvents = true;
+        return;
+    }
     const std::size_t total = w.pending.size();
     iovec whole{w.pending.data(), total};
     ssize_t written;
