@@ -13,17 +13,18 @@ static_assert(sizeof(xcb_set_clip_rectangles_request_t) == 12 && sizeof(xcb_rect
                   sizeof(xcb_poly_fill_rectangle_request_t) == 12 && sizeof(xcb_shm_put_image_request_t) == 40,
               "XCB's request records are the requests as the server reads them");
 
+// Adds one whole request, its fixed part and what follows it: should the
+// memory for it fail, nothing of it is added, so that what is held stays
+// whole requests.
 template <typename Record>
-void append(RequestWriter& w, const Record& record)
+void append(RequestWriter& w, const Record& record, const void* rest = nullptr, std::size_t restBytes = 0)
 {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
-    w.pending.insert(w.pending.end(), bytes, bytes + sizeof record);
-}
-
-void appendRects(RequestWriter& w, const xcb_rectangle_t* rects, std::size_t count)
-{
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(rects);
-    w.pending.insert(w.pending.end(), bytes, bytes + count * sizeof *rects);
+    const std::size_t at = w.pending.size();
+    w.pending.resize(at + sizeof record + restBytes);
+    std::memcpy(w.pending.data() + at, &record, sizeof record);
+    if (restBytes != 0)
+        std::memcpy(w.pending.data() + at + sizeof record, rest, restBytes);
+    ++w.pendingRequests;
 }
 
 // Writes the requests held, with one writev when the socket takes them all.
@@ -128,9 +129,7 @@ void addFillRectangle(RequestWriter& w, xcb_drawable_t drawable, xcb_gcontext_t 
     request.length = lengthOf(sizeof request + sizeof area);
     request.drawable = drawable;
     request.gc = gc;
-    append(w, request);
-    append(w, area);
-    ++w.pendingRequests;
+    append(w, request, &area, sizeof area);
 }
 
 void addClipRectangles(RequestWriter& w, std::uint8_t ordering, xcb_gcontext_t gc, const xcb_rectangle_t* rects,
@@ -143,9 +142,7 @@ void addClipRectangles(RequestWriter& w, std::uint8_t ordering, xcb_gcontext_t g
     request.ordering = ordering;
     request.length = lengthOf(sizeof request + count * sizeof *rects);
     request.gc = gc;
-    append(w, request);
-    appendRects(w, rects, count);
-    ++w.pendingRequests;
+    append(w, request, rects, count * sizeof *rects);
 }
 
 void addShmPut(RequestWriter& w, xcb_shm_put_image_request_t put)
@@ -156,7 +153,6 @@ void addShmPut(RequestWriter& w, xcb_shm_put_image_request_t put)
     put.minor_opcode = XCB_SHM_PUT_IMAGE;
     put.length = lengthOf(sizeof put);
     append(w, put);
-    ++w.pendingRequests;
 }
 
 bool writeRequests(RequestWriter& w)
