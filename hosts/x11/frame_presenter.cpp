@@ -33,7 +33,8 @@ bool inSurfaceLayout(const FramePresenter& p, const XImage& image)
 
 bool makeSharedImage(const FramePresenter& p, int width, int height, WindowImage& made)
 {
-    if (!p.shmAllowed || !XShmQueryExtension(p.display) || ImageByteOrder(p.display) != nativeByteOrder)
+    if (!p.shmAllowed || !XShmQueryExtension(p.display) || p.writer->shmOpcode == 0 ||
+        ImageByteOrder(p.display) != nativeByteOrder)
         return false;
     // The image keeps a pointer to the segment record, which stays where it is
     // however the image record moves.
@@ -180,6 +181,8 @@ bool openPresenter(FramePresenter& p, Display* display, Window window, Visual* v
     p.depth = depth;
     p.format = format;
     p.shmAllowed = shmAllowed;
+    p.writer = std::make_unique<RequestWriter>();
+    openRequestWriter(*p.writer, p.connection, shmAllowed);
     XGCValues values{};
     values.foreground = format.pixelOf(0);
     values.graphics_exposures = False;
@@ -238,8 +241,8 @@ void fillOnServer(FramePresenter& p, const DamageRect& rect)
     const xcb_rectangle_t area{static_cast<std::int16_t>(rect.left), static_cast<std::int16_t>(rect.top),
                                static_cast<std::uint16_t>(rect.right - rect.left),
                                static_cast<std::uint16_t>(rect.bottom - rect.top)};
-    xcb_poly_fill_rectangle(p.connection, static_cast<xcb_drawable_t>(p.window),
-                            static_cast<xcb_gcontext_t>(XGContextFromGC(p.gc)), 1, &area);
+    addFillRectangle(*p.writer, static_cast<xcb_drawable_t>(p.window),
+                     static_cast<xcb_gcontext_t>(XGContextFromGC(p.gc)), area);
     if (p.observer)
         p.observer->presented("fill", rect);
 }
@@ -272,8 +275,7 @@ void putDamage(FramePresenter& p, const SoftwareSurface& surface, const std::vec
     }
     if (!image.shm)
         return;
-    // A request at most some 64 KB, well within what every server takes.
-    constexpr std::size_t clipsPerPut = 8192;
+    const std::size_t clipsPerPut = clipRectanglesPerRequest(*p.writer);
     const auto gc = static_cast<xcb_gcontext_t>(XGContextFromGC(p.putGc));
     for (std::size_t first = 0; first < p.clip.size(); first += clipsPerPut) {
         const std::size_t count = std::min(clipsPerPut, p.clip.size() - first);
@@ -285,29 +287,44 @@ void putDamage(FramePresenter& p, const SoftwareSurface& surface, const std::vec
             right = std::max(right, rects[i].x + rects[i].width);
             bottom = std::max(bottom, rects[i].y + rects[i].height);
         }
-        xcb_set_clip_rectangles(p.connection, XCB_CLIP_ORDERING_UNSORTED, gc, 0, 0, static_cast<std::uint32_t>(count),
-                                rects);
-        xcb_shm_put_image(p.connection, static_cast<xcb_drawable_t>(p.window), gc,
-                          static_cast<std::uint16_t>(image.image->width), static_cast<std::uint16_t>(image.image->height),
-                          static_cast<std::uint16_t>(left), static_cast<std::uint16_t>(top),
-                          static_cast<std::uint16_t>(right - left), static_cast<std::uint16_t>(bottom - top),
-                          static_cast<std::int16_t>(left), static_cast<std::int16_t>(top), static_cast<std::uint8_t>(p.depth),
-                          XCB_IMAGE_FORMAT_Z_PIXMAP, 0, static_cast<xcb_shm_seg_t>(image.segment->shmseg), 0);
+        addClipRectangles(*p.writer, XCB_CLIP_ORDERING_UNSORTED, gc, rects, count);
+        xcb_shm_put_image_request_t put{};
+        put.drawable = static_cast<xcb_drawable_t>(p.window);
+        put.gc = gc;
+        put.total_width = static_cast<std::uint16_t>(image.image->width);
+        put.total_height = static_cast<std::uint16_t>(image.image->height);
+        put.src_x = static_cast<std::uint16_t>(left);
+        put.src_y = static_cast<std::uint16_t>(top);
+        put.src_width = static_cast<std::uint16_t>(right - left);
+        put.src_height = static_cast<std::uint16_t>(bottom - top);
+        put.dst_x = static_cast<std::int16_t>(left);
+        put.dst_y = static_cast<std::int16_t>(top);
+        put.depth = static_cast<std::uint8_t>(p.depth);
+        put.format = XCB_IMAGE_FORMAT_Z_PIXMAP;
+        put.send_event = 0;
+        put.shmseg = static_cast<xcb_shm_seg_t>(image.segment->shmseg);
+        put.offset = 0;
+        addShmPut(*p.writer, put);
     }
 }
 
 void flushPresenter(FramePresenter& p, bool xlibToo)
 {
     if (xlibToo || !p.current.shm) {
+        // Xlib takes the socket back (the writer's requests go first), sends
+        // its own and reads what came meanwhile. Through shared memory the
+        // writer has it back at once, for the next tick's puts; the plain
+        // puts are Xlib's, which would only have to take it again.
         XFlush(p.display);
+        if (p.current.shm)
+            takeSocketAfterXlibRead(*p.writer);
         return;
     }
-    xcb_flush(p.connection);
-    // A flush that finds the socket readable reads it into XCB's buffer,
-    // where neither Xlib's queue nor a poll of the socket would see the
-    // events: Xlib takes them now (reading the socket once more, which then
-    // has nothing).
-    XEventsQueued(p.display, QueuedAfterReading);
+    // What libxcb read on another writer's behalf waits in its buffer, where
+    // neither Xlib's queue nor a poll of the socket would see it: Xlib takes
+    // it now. A failed connection is reported by the same read.
+    if (writeRequests(*p.writer))
+        XEventsQueued(p.display, QueuedAfterReading);
 }
 
 void settlePresenter(FramePresenter& p) { XSync(p.display, False); }
@@ -323,6 +340,10 @@ namespace {
 // put the server has still to read reads the same pixels.
 void releaseImage(FramePresenter& p, SoftwareSurface& surface)
 {
+    // Xlib takes the socket back, and the writer's last requests go, before
+    // the writer does.
+    if (p.writer && p.writer->owned)
+        XFlush(p.display);
     // The surface must not outlive the memory it draws into; at no size it
     // needs no memory of its own either.
     if (surfaceIsImage(p.current, surface))

@@ -26,10 +26,10 @@
 // sent, and a whole clear, whose damage is forgotten, is the server's fill,
 // which it does after every earlier put.
 //
-// The shared-memory puts and the fills go out through the display's XCB
-// connection (no Xlib request buffer, GC cache or per-request bookkeeping in
-// the way), flushed with one poll and one write, and one read for the events
-// that the flush may have taken in.
+// The shared-memory puts and the fills are written to the display's socket
+// by the presenter's request writer (request_writer.h): no Xlib request
+// buffer, GC cache or per-request bookkeeping in the way, one write a tick,
+// and no read of the socket on the way.
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 #include <xcb/xcb.h>
@@ -40,6 +40,7 @@
 #include "hosts/live/live_observer.h"
 #include "surface/software_surface.h"
 #include "hosts/x11/pixel_format.h"
+#include "hosts/x11/request_writer.h"
 
 namespace lumetra {
 
@@ -62,6 +63,8 @@ struct FramePresenter {
     GC gc = nullptr;
     GC putGc = nullptr; // the shared puts', clipped to each tick's rectangles
     std::vector<xcb_rectangle_t> clip; // room for them
+    // Where the socket's owner calls back, so it stays put however the presenter moves.
+    std::unique_ptr<RequestWriter> writer;
     bool shmAllowed = true;
     WindowImage current; // none while the size is 0
     int width = 0;
@@ -108,7 +111,8 @@ void fillOnServer(FramePresenter& presenter, const DamageRect& rect);
 // sources does); otherwise a put each.
 void putDamage(FramePresenter& presenter, const SoftwareSurface& surface, const std::vector<DamageRect>& damage);
 // Sends the requests made so far; Xlib's own too when xlibToo (after requests
-// made through Xlib, such as those of the event handling).
+// made through Xlib, such as those of the event handling). Events that the
+// sending read from the socket are in Xlib's queue afterwards.
 void flushPresenter(FramePresenter& presenter, bool xlibToo);
 // Returns once the server has done every request sent so far.
 void settlePresenter(FramePresenter& presenter);

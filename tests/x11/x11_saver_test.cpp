@@ -831,6 +831,100 @@ TEST_F(LiveSaverTest, SignalEndsItWithinASecondWhenTheServerIsStopped)
     }
 }
 
+// The server going away, while the saver writes to it or while it waits,
+// ends the saver with the message and status 1, whichever of its writes or
+// reads finds the connection gone first.
+TEST_F(LiveSaverTest, ServerGoingAwayEndsItWithStatusOne)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* logged; // what the log shows before the server goes
+    };
+    const Case cases[] = {
+        {"-root at 1000 images a second, shared memory", {"-root", "--images-per-sec", "1000"}, "tick 200"},
+        {"own window at 1000 images a second, through the socket", {"--window", "--images-per-sec", "1000", "--no-shm"},
+         "tick 200"},
+        {"own window during a 60-second completion delay", {"--window", "--images-per-sec", "1000", "--end-delay", "60"},
+         "hold"},
+    };
+    // The test's own connection goes before the server does.
+    XCloseDisplay(display);
+    display = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (server.pid() < 0) {
+            std::string error;
+            ASSERT_TRUE(server.start(serverArgs(), error)) << error;
+        }
+        const fs::path log = dir / "log";
+        fs::remove(log);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--defaults", "--seed", "4", "--event-log", log.string()});
+        Child& run = start(args);
+        ASSERT_FALSE(waitForLog(log, c.logged).empty()) << fileText(run.err);
+        const std::string name = server.name();
+        server.stop();
+        ASSERT_TRUE(waitForExit(run, exitWait)) << "still running with its server gone";
+        EXPECT_EQ(run.status, 1) << "signal " << run.signal << ": " << fileText(run.err);
+        EXPECT_NE(fileText(run.err).find("lumetra: lost the connection to the X display " + name),
+                  std::string::npos)
+            << fileText(run.err);
+    }
+}
+
+// A server that stops reading for a while fills the saver's socket: a
+// tick's write then finds no room, or room for a part, and what is left
+// waits for more. Once the server reads again the requests go on whole and
+// in order: the window shows what `lumetra render` draws in as many ticks.
+TEST_F(LiveSaverTest, WritesThatFindTheSocketFullGoOnOnceTheServerReads)
+{
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "tells libxcb's wait for room (poll) from the loop's own wait (ppoll) by x86-64's call numbers";
+#else
+    const std::string shot = (dir / "shot.png").string();
+    const fs::path log = dir / "log";
+    const std::vector<std::string> settings{"--seed", "8", "--images-per-sec", "1000", "--shapes", "star8",
+                                            "--object-size", "50"};
+    std::vector<std::string> args{"--window", "--defaults", "--size", "640x480", "--exit-after-ticks", "1500",
+                                  "--screenshot", shot, "--event-log", log.string()};
+    args.insert(args.end(), settings.begin(), settings.end());
+    Child& run = start(args);
+    ASSERT_FALSE(waitForLog(log, "tick 100").empty()) << fileText(run.err);
+    ASSERT_EQ(kill(server.pid(), SIGSTOP), 0);
+    // The saver waits in libxcb's poll (call 7; the loop's own wait is ppoll,
+    // 271) for room to write the rest of a tick's requests.
+    const fs::path call = "/proc/" + std::to_string(run.pid) + "/syscall";
+    const std::string waiting =
+        waitForLine(call, [](const std::string& line) { return startsWith(line, "7 "); }, exitWait);
+    kill(server.pid(), SIGCONT);
+    ASSERT_FALSE(waiting.empty()) << "the saver never waited for room to write";
+    expectCleanEnd(run, "the run");
+    std::vector<std::string> renderArgs{"--size", "640x480", "--ticks", "1500"};
+    renderArgs.insert(renderArgs.end(), settings.begin(), settings.end());
+    const Picture expected = render(renderArgs, "render.png");
+    const Picture shown = readPng(shot);
+    ASSERT_GT(shown.width, 0);
+    EXPECT_EQ(differingPixels(shown, expected), 0);
+    EXPECT_TRUE(fileText(run.err).empty()) << fileText(run.err);
+#endif
+}
+
+// Replies are told apart by 16 bits of their request's number: past 65,536
+// requests with no answered one among them (two a tick on a root window
+// that gets no events), the round trip at the end would wait for ever for a
+// reply filed under another number. 40,000 ticks at 1000 a second send some
+// 80,000 requests; the run must still end once they are done.
+TEST_F(LiveSaverTest, RoundTripsStillEndAfterTensOfThousandsOfUnansweredRequests)
+{
+    const fs::path log = dir / "log";
+    Child& run = start({"-root", "--defaults", "--seed", "6", "--images-per-sec", "1000", "--end-delay", "0",
+                        "--exit-after-ticks", "40000", "--event-log", log.string()});
+    ASSERT_TRUE(waitForExit(run, 40 + 3 * exitWait)) << "still running: " << fileText(run.err);
+    EXPECT_EQ(run.status, 0) << fileText(run.err);
+    EXPECT_FALSE(waitForLog(log, "end tick limit", 0).empty());
+}
+
 TEST_F(LiveSaverTest, BadWindowOrDisplayIsRefusedWithStatusTwo)
 {
     const Window inputOnly = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, InputOnly,
