@@ -53,7 +53,15 @@ TEST_F(ToolTest, BadUsageIsRefusedWithStatusTwoAndNamesTheArgument)
     };
     const Case cases[] = {
         {{}, "no X display"}, // with no command it is the live saver, which needs a display
-        {{"paint"}, "paint"},
+        // A word that is no command is said to be none, not taken as the live saver's.
+        {{"paint"}, "paint: not a command (render, trace, settings, config, run, xscreensaver)"},
+        {{"rnder", "--out", "x.png"}, "rnder: not a command"},
+        // Words that no option takes are listed in the order given, and the
+        // command named points to its own help.
+        {{"config", "--shape", "star6"},
+         "not expected: --shape star6\nRun 'lumetra config --help' for its options."},
+        {{"render", "--out", "x.png", "one", "two"}, "not expected: one two\nRun 'lumetra render --help'"},
+        {{"--fulscreen"}, "not expected: --fulscreen\nRun 'lumetra --help' for the commands"},
         {{"render"}, "--out"},
         {{"trace", "--frobnicate"}, "--frobnicate"},
         {{"trace", "--images-per-sec", "0"}, "--images-per-sec 0: Entry must be between 1 and 1000"},
