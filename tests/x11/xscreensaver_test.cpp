@@ -35,6 +35,12 @@ protected:
         if (system("command -v Xvfb >/dev/null && command -v xscreensaver >/dev/null && "
                    "command -v xscreensaver-command >/dev/null") != 0)
             GTEST_SKIP() << "Xvfb and Debian's xscreensaver are needed";
+        // The daemon looks in XScreenSaver's folder of savers before PATH: an
+        // installed lumetra there would run in place of this build's.
+        const fs::path installed = "/usr/libexec/xscreensaver/lumetra";
+        if (fs::exists(fs::symlink_status(installed)))
+            GTEST_FAIL() << installed.string() << " (the installed package's) runs under the daemon in place of this "
+                         << "build's lumetra; remove it (apt-get purge lumetra) to run these tests";
         // A parameterised test's name has a slash: one folder all the same.
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '-');
