@@ -72,8 +72,11 @@ int main(int argc, char** argv)
     }
     if (!line.output.empty())
         std::fputs(line.output.c_str(), stdout);
-    if (!line.error.empty())
+    if (!line.error.empty() && line.commandName.empty())
         std::fprintf(stderr, "lumetra: %s\nRun 'lumetra --help' for the commands and their options.\n",
                      line.error.c_str());
+    else if (!line.error.empty())
+        std::fprintf(stderr, "lumetra: %s\nRun 'lumetra %s --help' for its options.\n", line.error.c_str(),
+                     line.commandName.c_str());
     return line.exitStatus;
 }

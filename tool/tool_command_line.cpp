@@ -29,6 +29,32 @@ std::string singleDashLongOption(CLI::App& app, CLI::App& run, int argc, const c
     return "";
 }
 
+// What an ExtrasError leaves: the words that no option took, in the order
+// given (CLI11's own message lists them last first). A first word that names
+// no command is said to be no command, since the live saver took it as its own.
+std::string unexpectedWords(CLI::App& app, int argc, const char* const* argv)
+{
+    std::vector<std::string> extras = app.remaining();
+    for (CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
+        if (extras.empty())
+            extras = command->remaining();
+    }
+    if (extras.empty())
+        return "unexpected arguments";
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (extras.front() == first && !first.empty() && first[0] != '-') {
+        std::string names;
+        for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
+            names += (names.empty() ? "" : ", ") + command->get_name();
+        return first + ": not a command (" + names + ")";
+    }
+    std::string words;
+    for (const std::string& word : extras)
+        words += " " + word;
+    return (extras.size() > 1 ? "The following arguments were not expected:" : "The following argument was not expected:") +
+           words;
+}
+
 // The help, with what an option cannot go with said in its description
 // rather than on its own line beside the option's name.
 class ToolHelpFormatter : public CLI::Formatter {
@@ -95,6 +121,10 @@ ToolCommandLine parseToolCommandLine(int argc, const char* const* argv)
         ->required()
         ->check(CLI::IsMember({"add", "remove"}));
 
+    if (argc > 1 && !app.get_subcommands([&](const CLI::App* command) { return command->get_name() == argv[1]; })
+                         .empty())
+        line.commandName = argv[1];
+
     // Only the live saver takes its long options with one dash, as XScreenSaver
     // writes them; elsewhere "-out" is no option, and is said to be one.
     if (const std::string word = singleDashLongOption(app, *run, argc, argv); !word.empty()) {
@@ -110,6 +140,10 @@ ToolCommandLine parseToolCommandLine(int argc, const char* const* argv)
         return line;
     } catch (const CLI::CallForVersion& e) {
         line.output = std::string(e.what()) + "\n";
+        return line;
+    } catch (const CLI::ExtrasError&) {
+        line.exitStatus = toolUsageError;
+        line.error = unexpectedWords(app, argc, argv);
         return line;
     } catch (const CLI::ParseError& e) {
         line.exitStatus = toolUsageError;

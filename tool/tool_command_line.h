@@ -25,6 +25,7 @@ struct ToolCommandLine {
     int exitStatus = 0;  // 0 after --help or --version, 2 after a usage error
     std::string output;  // the help or version text, for standard output
     std::string error;   // the usage error, one line without the "lumetra: " prefix
+    std::string commandName; // the command named first on the line ("config"); empty for none
 };
 
 constexpr int toolUsageError = 2;

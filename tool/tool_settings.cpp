@@ -59,6 +59,8 @@ SaverSettings loadToolSettings(const RunOptions& options, std::string& path)
     const SaverSettings settings = loadSettings(key);
     if (!key.problem().empty())
         sayNotUsed(path, key.problem(), "the defaults apply");
+    else if (options.settingsFile && key.foundNoFile())
+        std::fprintf(stderr, "lumetra: %s: no such file; the defaults apply\n", path.c_str());
     return settings;
 }
 

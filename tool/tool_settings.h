@@ -34,7 +34,9 @@ void sayNotUsed(const std::string& path, const std::string& problem, const char*
 // The settings as the saver loads them, under the settings file's lock. A
 // file that cannot be used, or no settings file at all (HOME unset or not an
 // absolute path and no home folder to be found), gives the defaults, and one
-// line on stderr says why. path is what was loaded, for the user.
+// line on stderr says why; so does a file that --settings names and that does
+// not exist (the user's own missing file is the first run, and says nothing).
+// path is what was loaded, for the user.
 SaverSettings loadToolSettings(const RunOptions& options, std::string& path);
 
 } // namespace lumetra

@@ -103,7 +103,8 @@ int xscreensaverCommand(XScreenSaverAction action)
         return 1;
     }
     std::printf("%s the list of savers in %s (the file as it was is %s).\n"
-                "XScreenSaver reads it again by itself; close and reopen xscreensaver-settings to see the change.\n",
+                "XScreenSaver reads it again by itself; close and reopen xscreensaver-settings to see the change\n"
+                "(one left open holds the old list, and its next change writes that back).\n",
                 action == XScreenSaverAction::Add ? "Lumetra added at the end of" : "Lumetra taken out of",
                 path.c_str(), backup.c_str());
     return 0;

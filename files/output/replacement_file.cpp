@@ -76,10 +76,10 @@ bool ReplacementFile::keepOwnerAndMode()
     if (!place.exists || ::stat(place.file.c_str(), &old) != 0 || !S_ISREG(old.st_mode))
         return true;
     if (::fstat(fd, &made) == 0 && (made.st_uid != old.st_uid || made.st_gid != old.st_gid)) {
-        // Root may give both; a member of the group may give the group. Either
-        // failing leaves them this user's, as for any file it makes.
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0)
-            ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        // Root may give both; a member of the group may give the group.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // Neither: they stay this user's, as for any file it makes.
+        }
     }
     // After the owner: a change of owner clears the set-id bits.
     if (::fchmod(fd, old.st_mode & 07777) != 0)

@@ -78,6 +78,9 @@ public:
     // a missing file, a file without the section and an empty file are no
     // problem.
     const std::string& problem() const { return firstProblem; }
+    // Whether the last reading found nothing at the path: a missing key, and
+    // no problem, but worth saying when the user named the file.
+    bool foundNoFile() const { return haveReading && readResult == ReadResult::Missing; }
     void clearProblem() { firstProblem.clear(); }
 
 private:

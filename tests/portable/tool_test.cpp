@@ -53,7 +53,15 @@ TEST_F(ToolTest, BadUsageIsRefusedWithStatusTwoAndNamesTheArgument)
     };
     const Case cases[] = {
         {{}, "no X display"}, // with no command it is the live saver, which needs a display
-        {{"paint"}, "paint"},
+        // A word that is no command is said to be none, not taken as the live saver's.
+        {{"paint"}, "paint: not a command (render, trace, settings, config, run, xscreensaver)"},
+        {{"rnder", "--out", "x.png"}, "rnder: not a command"},
+        // Words that no option takes are listed in the order given, and the
+        // command named points to its own help.
+        {{"config", "--shape", "star6"},
+         "not expected: --shape star6\nRun 'lumetra config --help' for its options."},
+        {{"render", "--out", "x.png", "one", "two"}, "not expected: one two\nRun 'lumetra render --help'"},
+        {{"--fulscreen"}, "not expected: --fulscreen\nRun 'lumetra --help' for the commands"},
         {{"render"}, "--out"},
         {{"trace", "--frobnicate"}, "--frobnicate"},
         {{"trace", "--images-per-sec", "0"}, "--images-per-sec 0: Entry must be between 1 and 1000"},
@@ -278,10 +286,21 @@ TEST_F(ToolTest, TheUsersSettingsFileIsLoadedUnlessToldOtherwise)
     EXPECT_EQ(lines(run({"trace", "--ticks", "0", "--seed", "1", "--settings", "other.reg"}).out).at(0),
               "timer start 1");
     // A missing file is a missing key: the defaults, and nothing is created.
-    ToolResult missing = run({"settings", "--settings", "absent.reg"});
-    EXPECT_EQ(missing.status, 0);
-    EXPECT_NE(missing.out.find("images-per-sec 50"), std::string::npos);
-    EXPECT_FALSE(fs::exists(dir / "absent.reg"));
+    // One that the user named is said to be missing (a typing error, a ~ that
+    // no shell expanded); the user's own, before the first save, is not.
+    const std::vector<std::vector<std::string>> namingAbsent = {
+        {"settings", "--settings", "absent.reg"}, {"trace", "--settings", "absent.reg", "--ticks", "0", "--seed", "1"}};
+    for (const std::vector<std::string>& args : namingAbsent) {
+        SCOPED_TRACE(args[0]);
+        const ToolResult missing = run(args);
+        EXPECT_EQ(missing.status, 0);
+        EXPECT_EQ(missing.err, "lumetra: absent.reg: no such file; the defaults apply\n");
+        EXPECT_FALSE(fs::exists(dir / "absent.reg"));
+    }
+    EXPECT_NE(run({"settings", "--settings", "absent.reg"}).out.find("images-per-sec 50"), std::string::npos);
+    ToolResult firstRun = runWith("XDG_CONFIG_HOME=" + (dir / "fresh").string(), {"settings"});
+    EXPECT_EQ(firstRun.status, 0);
+    EXPECT_EQ(firstRun.err, "");
 }
 
 // What --out names is replaced only by a whole picture: a thing that is not a

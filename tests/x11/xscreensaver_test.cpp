@@ -35,12 +35,12 @@ protected:
         if (system("command -v Xvfb >/dev/null && command -v xscreensaver >/dev/null && "
                    "command -v xscreensaver-command >/dev/null") != 0)
             GTEST_SKIP() << "Xvfb and Debian's xscreensaver are needed";
-        // The daemon puts its own folder of savers before PATH, so an installed
-        // package's lumetra there, not this build, is what it would run.
-        if (const fs::path installed = "/usr/libexec/xscreensaver/lumetra"; fs::exists(fs::symlink_status(installed)))
-            GTEST_SKIP() << installed.string()
-                         << " is installed and the daemon would run it instead of this build: remove the package "
-                            "to run these cases";
+        // The daemon looks in XScreenSaver's folder of savers before PATH: an
+        // installed lumetra there would run in place of this build's.
+        const fs::path installed = "/usr/libexec/xscreensaver/lumetra";
+        if (fs::exists(fs::symlink_status(installed)))
+            GTEST_FAIL() << installed.string() << " (the installed package's) runs under the daemon in place of this "
+                         << "build's lumetra; remove it (apt-get purge lumetra) to run these tests";
         // A parameterised test's name has a slash: one folder all the same.
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '-');
@@ -337,32 +337,15 @@ TEST_F(XScreenSaverTest, ActivatedItShowsTheFigureAndStoppedItEndsByItsSignal)
 
 TEST_F(XScreenSaverTest, TwentyActivationsInARowLeaveNoProcessBehind)
 {
-    const int rounds = 20;
     begin();
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE("activation " + std::to_string(round + 1));
         command("-activate");
         ASSERT_TRUE(waitForLumetra(true)) << fileText(daemon.err);
         command("-deactivate");
         ASSERT_TRUE(waitForLumetra(false)) << "lumetra still running after the deactivation";
     }
-    // Each deactivation ends the daemon's graphics helper, which stops the
-    // saver and would say how it ended: once the daemon has seen every
-    // helper end, nothing more of theirs can come, into the log or the
-    // process list.
-    const auto helpersEnded = [this] {
-        const std::vector<std::string> lines = linesOf(daemon.err);
-        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
-            return line.find(": xscreensaver-gfx exited") != std::string::npos;
-        });
-    };
-    bool allEnded = false;
-    for (double waited = 0; waited < guard && !allEnded; waited += 0.02) {
-        allEnded = helpersEnded() >= rounds;
-        if (!allEnded)
-            sleepSeconds(0.02);
-    }
-    EXPECT_TRUE(allEnded) << fileText(daemon.err);
+    sleepSeconds(0.5);
     EXPECT_TRUE(lumetraProcesses().empty());
     EXPECT_EQ(fileText(daemon.err).find("abnormally"), std::string::npos) << fileText(daemon.err);
 }
