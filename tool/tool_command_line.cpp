@@ -174,7 +174,9 @@ ToolCommandLine parseToolCommandLine(int argc, const char* const* argv)
         line.command = ToolCommand::Run;
         line.options = runOptions;
     }
-    if (!finishRunOptions(line.options, line.error)) {
+    if (line.command == ToolCommand::Render && line.outPath.empty())
+        line.error = "--out: the file name is empty";
+    if (!line.error.empty() || !finishRunOptions(line.options, line.error)) {
         line.command = ToolCommand::None;
         line.exitStatus = toolUsageError;
     }

@@ -104,6 +104,7 @@ TEST_F(ToolTest, BadUsageIsRefusedWithStatusTwoAndNamesTheArgument)
         {{"run", "--fullscreen=0"}, "--fullscreen takes no value"},
         {{"trace", "--shapes", ""}, "--shapes: the list is empty"},
         {{"trace", "--settings", ""}, "--settings: the file name is empty"},
+        {{"render", "--out", ""}, "--out: the file name is empty"},
         {{"config", "--settings", ""}, "--settings: the file name is empty"},
         {{"trace", "--defaults", "--settings", "s.reg"}, "--settings excludes --defaults"},
         // A value too large for any number is beyond the bound, and says the bound.
