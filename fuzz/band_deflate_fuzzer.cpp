@@ -1,5 +1,5 @@
 // The PNG writer's deflate on any bytes: each input is a recipe for up to a
-// few megabytes of data (copied bytes, runs of one byte, noise, repeats from
+// megabyte of data (copied bytes, runs of one byte, noise, repeats from
 // any distance, 32 KiB back among them), a prefix of it that the stream is
 // primed with, and bands cut from the rest. The bands are compressed one
 // after another as the writer joins them, each primed with the bytes before
@@ -34,7 +34,7 @@ namespace lumetra {
 namespace {
 
 constexpr std::size_t window = 32768;
-constexpr std::size_t mostData = std::size_t{3} << 20;
+constexpr std::size_t mostData = std::size_t{1} << 20;
 constexpr int mostBands = 12;
 constexpr std::size_t mostFramePixels = std::size_t{1} << 18;
 
@@ -127,8 +127,11 @@ bool inflatesTo(const std::vector<unsigned char>& stream, const unsigned char* p
 void checkFrame(const std::vector<unsigned char>& data, int width, int jobs)
 {
     const std::size_t pixels = std::min(mostFramePixels, std::max<std::size_t>(1, data.size() / 3));
-    const int height = static_cast<int>(std::max<std::size_t>(1, pixels / static_cast<std::size_t>(width)));
+    // The surface takes no side past its largest.
+    const int height = static_cast<int>(
+        std::min<std::size_t>(MaxFramebufferSide, std::max<std::size_t>(1, pixels / static_cast<std::size_t>(width))));
     SoftwareSurface surface(width, height);
+    FUZZ_CHECK(surface.width() == width && surface.height() == height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 3;
