@@ -93,8 +93,14 @@ int matchLength(const unsigned char* a, const unsigned char* b, int most)
         std::uint64_t y = 0;
         std::memcpy(&x, a + length, 8);
         std::memcpy(&y, b + length, 8);
-        if (x != y)
-            return length + std::countr_zero(x ^ y) / 8;
+        // The first byte that differs is the lowest set one of x ^ y where
+        // words are loaded from their least significant byte, the highest
+        // where they are loaded from their most significant.
+        if (x != y) {
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(x ^ y)
+                                                                       : std::countl_zero(x ^ y);
+            return length + bit / 8;
+        }
         length += 8;
     }
     while (length < most && a[length] == b[length])
