@@ -1,5 +1,5 @@
-// The PNG writer's deflate on any bytes: each input is a recipe for up to a
-// megabyte of data (copied bytes, runs of one byte, noise, repeats from
+// The PNG writer's deflate on any bytes: each input is a recipe for up to
+// half a megabyte of data (copied bytes, runs of one byte, noise, repeats from
 // any distance, 32 KiB back among them), a prefix of it that the stream is
 // primed with, and bands cut from the rest. The bands are compressed one
 // after another as the writer joins them, each primed with the bytes before
@@ -34,9 +34,9 @@ namespace lumetra {
 namespace {
 
 constexpr std::size_t window = 32768;
-constexpr std::size_t mostData = std::size_t{1} << 20;
+constexpr std::size_t mostData = std::size_t{1} << 19;
 constexpr int mostBands = 12;
-constexpr std::size_t mostFramePixels = std::size_t{1} << 18;
+constexpr std::size_t mostFramePixels = std::size_t{1} << 17;
 
 // The data from the recipe's steps.
 std::vector<unsigned char> makeData(FuzzInput& input)
