@@ -12,7 +12,8 @@ set -euo pipefail
 seconds=${1:-60}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
-targets=(settings_file_fuzzer settings_file_large_fuzzer tool_options_fuzzer command_line_fuzzer engine_run_fuzzer)
+targets=(settings_file_fuzzer settings_file_large_fuzzer tool_options_fuzzer command_line_fuzzer engine_run_fuzzer
+         band_deflate_fuzzer)
 
 cd "$root"
 cmake --preset fuzz >/dev/null

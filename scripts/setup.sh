@@ -13,7 +13,7 @@ demo_packages=(cmake g++ make pkg-config libcli11-dev zlib1g-dev libpng-dev libx
                libwayland-dev wayland-protocols)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev
                g++-mingw-w64-i686-posix wine wine32:i386 fonts-wine xvfb xserver-xephyr openbox x11-apps xdotool imagemagick
-               clang libclang-rt-14-dev xscreensaver strace
+               clang libclang-rt-14-dev xscreensaver strace g++-s390x-linux-gnu qemu-user
                sway grim weston wtype swayidle librust-wayland-protocols-dev mutter dbus-daemon
                nsis zip unzip dpkg-dev lintian wine64
                emscripten chromium chromium-driver python3 python3-selenium python3-numpy)

@@ -93,8 +93,14 @@ int matchLength(const unsigned char* a, const unsigned char* b, int most)
         std::uint64_t y = 0;
         std::memcpy(&x, a + length, 8);
         std::memcpy(&y, b + length, 8);
-        if (x != y)
-            return length + std::countr_zero(x ^ y) / 8;
+        // The first byte that differs is the lowest set one of x ^ y where
+        // words are loaded from their least significant byte, the highest
+        // where they are loaded from their most significant.
+        if (x != y) {
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(x ^ y)
+                                                                       : std::countl_zero(x ^ y);
+            return length + bit / 8;
+        }
         length += 8;
     }
     while (length < most && a[length] == b[length])
@@ -239,8 +245,16 @@ inline BandDeflater::Symbol BandDeflater::match(int length, unsigned distance)
 void BandDeflater::writeBlock(bool final)
 {
     // Room for the codes' description and the longest symbols: 15 bits for
-    // a length, 5 more of it, 15 for a distance and 13 more.
-    out->resize(used + 1024 + symbols.size() * 6 + 16);
+    // a length, 5 more of it, 15 for a distance and 13 more. The description
+    // is at most its counts, the code lengths' code and each of the 316 code
+    // lengths as a code of 7 bits and 7 more; with up to 31 bits not yet
+    // written before it, the end of the block after it, and then the empty
+    // stored block that may end the band (3 bits, the rest of a byte, 4
+    // bytes), it fits in the room beside the symbols'.
+    constexpr std::size_t room = 1024 + 16;
+    constexpr std::size_t descriptionBits = 3 + 5 + 5 + 4 + 3 * lengthCodes + 14 * (litLenCodes + distanceCodes);
+    static_assert((31 + descriptionBits + 15 + 3 + 7) / 8 + 4 <= room);
+    out->resize(used + room + symbols.size() * 6);
     std::array<std::uint32_t, litLenCodes> litLenFrequency{};
     std::array<std::uint32_t, distanceCodes> distanceFrequency{};
     for (const Symbol& s : symbols) {

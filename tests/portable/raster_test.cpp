@@ -1300,6 +1300,140 @@ TEST(PngWriter, HuffmanCodesFitAndAreComplete)
     }
 }
 
+// ---------------------------------------------------------------- deflate
+
+// Raw inflate with the bytes before as the dictionary: the bytes, or nothing
+// with ok false when the stream is refused or does not end at its last byte.
+std::vector<unsigned char> inflateRaw(const std::vector<unsigned char>& stream, const unsigned char* before,
+                                      std::size_t beforeCount, std::size_t expected, bool& ok)
+{
+    z_stream z{};
+    ok = false;
+    if (inflateInit2(&z, -15) != Z_OK)
+        return {};
+    if (beforeCount > 0 && inflateSetDictionary(&z, before, static_cast<uInt>(beforeCount)) != Z_OK) {
+        inflateEnd(&z);
+        return {};
+    }
+    std::vector<unsigned char> bytes(expected + 64);
+    z.next_in = const_cast<unsigned char*>(stream.data());
+    z.avail_in = static_cast<uInt>(stream.size());
+    z.next_out = bytes.data();
+    z.avail_out = static_cast<uInt>(bytes.size());
+    ok = inflate(&z, Z_FINISH) == Z_STREAM_END && z.avail_in == 0;
+    bytes.resize(z.total_out);
+    inflateEnd(&z);
+    return bytes;
+}
+
+// Compresses data[prefix, end) in bands cut at cuts (each primed with up to
+// reach bytes before it) as the PNG writer joins them; true when zlib gives
+// back exactly those bytes.
+::testing::AssertionResult roundTrips(const std::vector<unsigned char>& data, std::size_t prefix,
+                                      const std::vector<std::size_t>& cuts, std::size_t reach)
+{
+    BandDeflater deflater;
+    std::vector<unsigned char> stream;
+    std::size_t from = prefix;
+    for (std::size_t i = 0; i <= cuts.size(); ++i) {
+        const std::size_t to = i < cuts.size() ? cuts[i] : data.size();
+        const std::size_t primed = std::min(reach, from);
+        deflater.deflate(data.data() + from - primed, primed, to - from, i == cuts.size(), stream);
+        from = to;
+    }
+    bool ok = false;
+    const std::vector<unsigned char> back = inflateRaw(stream, data.data(), prefix, data.size() - prefix, ok);
+    if (!ok)
+        return ::testing::AssertionFailure() << "zlib refuses the stream";
+    if (!std::equal(back.begin(), back.end(), data.begin() + static_cast<long>(prefix), data.end()))
+        return ::testing::AssertionFailure() << back.size() << " bytes back of " << data.size() - prefix
+                                             << ", or different ones";
+    return ::testing::AssertionSuccess();
+}
+
+// Bytes in which no three in a row come twice: each is one literal, so that
+// a count of bytes is a count of symbols.
+std::vector<unsigned char> unmatchable(std::size_t count)
+{
+    std::vector<unsigned char> bytes(count);
+    for (std::size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<unsigned char>(i % 2 == 0 ? (i / 2) & 0xFF : (i / 2) >> 8);
+    return bytes;
+}
+
+// Seeded random data of the kinds the figures make and worse (noise that
+// comes again just within, at or just past the window among them), at sizes
+// around a block of symbols (16384), the longest match (258) and the window
+// (32 KiB), cut into up to four bands, primed with none, two rows', a
+// window's or more than a window's bytes before them.
+TEST(BandDeflate, SeededRandomDataRoundTripsThroughZlib)
+{
+    std::uint32_t state = 20270103;
+    const auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    enum Kind { Noise, SparsePixels, RepeatedRows, RunOfOneByte, Alternating, WindowRepeat, Kinds };
+    const std::size_t sizes[] = {0, 1, 2, 3, 4, 257, 258, 259, 260, 16383, 16384, 16385, 32767, 32768, 32769, 70000, 100000};
+    for (int kind = 0; kind < Kinds; ++kind) {
+        for (const std::size_t size : sizes) {
+            std::vector<unsigned char> data(size);
+            const std::size_t row = 1 + next() % 3000;
+            const unsigned char value = static_cast<unsigned char>(1 + next() % 255);
+            const std::size_t period = 32766 + next() % 5;
+            for (std::size_t i = 0; i < size; ++i) {
+                switch (kind) {
+                case Noise:
+                    data[i] = static_cast<unsigned char>(next());
+                    break;
+                case SparsePixels:
+                    data[i] = next() % 500 == 0 ? static_cast<unsigned char>(next()) : 0;
+                    break;
+                case RepeatedRows:
+                    data[i] = i < row ? static_cast<unsigned char>(next() % 4 == 0 ? next() : 0) : data[i - row];
+                    break;
+                case RunOfOneByte:
+                    data[i] = i % 1000 < 990 ? value : static_cast<unsigned char>(next());
+                    break;
+                case Alternating:
+                    data[i] = (i / (1 + row % 5)) % 2 == 0 ? value : 0;
+                    break;
+                case WindowRepeat:
+                    data[i] = i < period ? static_cast<unsigned char>(next()) : data[i - period];
+                    break;
+                }
+            }
+            const std::size_t prefix = size == 0 ? 0 : next() % (size / 4 + 1);
+            std::vector<std::size_t> cuts;
+            for (std::uint32_t bands = next() % 4; bands > 0; --bands)
+                cuts.push_back(prefix + next() % (size - prefix + 1));
+            std::sort(cuts.begin(), cuts.end());
+            const std::size_t reaches[] = {0, 2 * row, 32768, 40000};
+            const std::size_t reach = reaches[next() % 4];
+            EXPECT_TRUE(roundTrips(data, prefix, cuts, reach))
+                << "kind " << kind << ", " << size << " bytes, prefix " << prefix << ", " << cuts.size() + 1
+                << " bands, reach " << reach;
+        }
+    }
+}
+
+// The block boundary: a band of exactly one or two blocks of symbols ends
+// with an empty block, one short or over with a block of one symbol; a band
+// of no bytes is an empty block too, ended or carried on.
+TEST(BandDeflate, BandsAtTheBlockBoundaryAndEmptyBands)
+{
+    for (const std::size_t count : {16383u, 16384u, 16385u, 32768u, 32769u}) {
+        const std::vector<unsigned char> data = unmatchable(count);
+        EXPECT_TRUE(roundTrips(data, 0, {}, 0)) << count;
+        EXPECT_TRUE(roundTrips(data, 0, {count / 2, count / 2}, 32768)) << count;
+    }
+    const std::vector<unsigned char> some = unmatchable(100);
+    EXPECT_TRUE(roundTrips({}, 0, {}, 0));
+    EXPECT_TRUE(roundTrips({}, 0, {0, 0}, 0));
+    EXPECT_TRUE(roundTrips(some, 100, {}, 32768)) << "primed, nothing of its own";
+    EXPECT_TRUE(roundTrips(some, 40, {40, 100}, 32768)) << "an empty band first and last";
+}
+
 TEST(PngWriter, ReportsWhatItCannotWrite)
 {
     std::string error;

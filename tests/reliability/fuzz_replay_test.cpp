@@ -19,6 +19,7 @@ extern "C" int fuzzSettingsFileLarge(const std::uint8_t* data, std::size_t size)
 extern "C" int fuzzToolOptions(const std::uint8_t* data, std::size_t size);
 extern "C" int fuzzCommandLine(const std::uint8_t* data, std::size_t size);
 extern "C" int fuzzEngineRun(const std::uint8_t* data, std::size_t size);
+extern "C" int fuzzBandDeflate(const std::uint8_t* data, std::size_t size);
 
 namespace {
 namespace fs = std::filesystem;
@@ -54,6 +55,7 @@ TEST(FuzzReplay, LargeSettingsFile) { EXPECT_GT(replay("settings_file_large_fuzz
 TEST(FuzzReplay, ToolOptions) { EXPECT_GT(replay("tool_options_fuzzer", fuzzToolOptions), 0); }
 TEST(FuzzReplay, WindowsCommandLine) { EXPECT_GT(replay("command_line_fuzzer", fuzzCommandLine), 0); }
 TEST(FuzzReplay, EngineRun) { EXPECT_GT(replay("engine_run_fuzzer", fuzzEngineRun), 0); }
+TEST(FuzzReplay, BandDeflate) { EXPECT_GT(replay("band_deflate_fuzzer", fuzzBandDeflate), 0); }
 
 // The empty input is a whole case for each of them.
 TEST(FuzzReplay, EmptyInputs)
@@ -63,6 +65,7 @@ TEST(FuzzReplay, EmptyInputs)
     EXPECT_EQ(0, fuzzToolOptions(nullptr, 0));
     EXPECT_EQ(0, fuzzCommandLine(nullptr, 0));
     EXPECT_EQ(0, fuzzEngineRun(nullptr, 0));
+    EXPECT_EQ(0, fuzzBandDeflate(nullptr, 0));
 }
 
 } // namespace lumetra
