@@ -82,7 +82,7 @@ else
     cmake --preset windows >/dev/null
 fi
 cmake --build "$windowsBuild" -j "$jobs" --target lumetra_saver
-scr=$windowsBuild/windows/Lumetra.scr
+scr=$windowsBuild/hosts/windows/Lumetra.scr
 
 # A display of 1920x1080 for the live saver and Wine, black (-br) so that the
 # first drawn tick is the first pixel that is not.
