@@ -155,7 +155,10 @@ for monitor in right left; do
     xdotool mousemove "$to" $((monitorHeight / 2))
     expectSaverEnds "openbox: the pointer moved from the $monitor monitor to the other"
 done
-startSaver $((monitorWidth / 2)) $((monitorHeight / 2))
+# Started where the last case left the pointer: Wine's server keeps the
+# position its last process saw, so a saver started after a move between its
+# processes may see the pointer jump from there and end at once.
+startSaver $((monitorWidth * 3 / 2)) $((monitorHeight / 2))
 saverGeometry >/dev/null
 xdotool key space
 expectSaverEnds "openbox: a key"
